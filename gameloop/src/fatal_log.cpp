@@ -1,0 +1,52 @@
+// fatal_log.cpp - the fatal log line and the end of the process.
+//
+// Runs on whichever thread hits the fatal error. The clock is read directly and
+// the process ends with _exit(), so nothing here waits for, or runs code of,
+// any other part of the platform.
+#include "gameloop/fatal_log.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+
+#include "fatal_line.h"
+#include "time_zone.h"
+
+namespace gameloop {
+namespace {
+
+std::int64_t wallClockNs() {
+  timespec reading{};
+  ::clock_gettime(CLOCK_REALTIME, &reading);
+  return std::int64_t{reading.tv_sec} * 1'000'000'000 + reading.tv_nsec;
+}
+
+// One write(2) for the whole line, so lines from several processes sharing
+// stderr never interleave; only a short write continues with the rest.
+void writeToStandardError(const std::string& line) {
+  std::size_t written = 0;
+  while (written < line.size()) {
+    const ssize_t count = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) return;  // Nowhere to report it: the exit status still says it.
+    written += static_cast<std::size_t>(count);
+  }
+}
+
+}  // namespace
+
+void fatal(std::string_view text) {
+  const std::int64_t wallNs = wallClockNs();
+  writeToStandardError(formatFatalLine(toLocalDateTime(localTimeZone(), wallNs), text));
+  // No destructors, no atexit handlers and no waiting for other threads: the
+  // platform's state may be half torn down by whatever failed.
+  ::_exit(1);
+}
+
+void fatal(const Error& error) {
+  fatal(std::string_view(error.text()));
+}
+
+}  // namespace gameloop

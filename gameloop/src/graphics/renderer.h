@@ -1,0 +1,109 @@
+// graphics/renderer.h - the off-screen screen image and the final-screen pass.
+//
+// The Renderer owns every GL object: the off-screen target that holds the
+// logical screen (RGBA8, premultiplied), the glyph atlas of the bitmap face,
+// and the shader programs. It carries out a frame's draw commands on the
+// target in order (fill replaces; text blends premultiplied source-over with
+// nearest sampling) and then draws the target into the window's default
+// framebuffer: cleared to black, scaled by k and centred, with the filter that
+// k calls for. Graphics thread only, with the context current.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "gameloop/error.h"
+#include "gameloop/image.h"
+#include "gameloop/text.h"
+#include "graphics/gl_library.h"
+
+namespace gameloop::gl {
+
+class Renderer {
+ public:
+  Renderer() = default;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+  ~Renderer();  // releases GL objects; the context must still be current
+
+  // Compiles the shaders and makes the glyph atlas for this API.
+  Error create(const Functions& gl, Api api);
+
+  // Carries out commands on the off-screen target, which is (re)made at
+  // width by height when its size differs. The target is not cleared first:
+  // the platform records its transparent clear as the first fill.
+  Error drawScreen(std::int64_t width, std::int64_t height, std::span<const DrawCommand> commands);
+
+  // Draws the target into the default framebuffer of framebufferWidth by
+  // framebufferHeight device pixels. Does not swap.
+  Error drawFinalScreen(int framebufferWidth, int framebufferHeight);
+
+  // The target's pixels, top row first, 4 bytes (R, G, B, A) each.
+  std::vector<std::uint8_t> readScreen();
+
+  // Waits until every queued GL command has finished.
+  void finish();
+
+  void destroy();
+
+ private:
+  // GL object names, kept apart by type; 0 is none.
+  struct TextureName {
+    GLuint id = 0;
+  };
+  struct FramebufferName {
+    GLuint id = 0;
+  };
+  struct BufferName {
+    GLuint id = 0;
+  };
+  struct VertexArrayName {
+    GLuint id = 0;
+  };
+  struct ProgramName {
+    GLuint id = 0;
+  };
+
+  // One step of a frame on the target: a fill, or a run of glyph vertices
+  // drawn with one call (consecutive text commands share a run).
+  struct Step {
+    bool isFill = false;
+    Color fillColor;
+    GLint firstVertex = 0;
+    GLsizei vertexCount = 0;
+  };
+
+  Error createPrograms(Api api);
+  Error createAtlas();
+  Error resizeTarget(std::int64_t width, std::int64_t height);
+  void appendText(const TextCommand& command);
+  Error takeError(const char* during);
+
+  Functions gl_;
+  bool created_ = false;
+  ProgramName textProgram_;
+  ProgramName finalProgram_;
+  TextureName atlas_;
+  TextureName target_;
+  FramebufferName targetFramebuffer_;
+  BufferName glyphVertices_;
+  VertexArrayName textVertexArray_;
+  VertexArrayName finalVertexArray_;
+  GLint textTargetSize_ = -1;
+  GLint finalDestinationClip_ = -1;
+  GLint finalDestinationOrigin_ = -1;
+  GLint finalFramebufferHeight_ = -1;
+  GLint finalScale_ = -1;
+  GLint finalScreenSize_ = -1;
+  GLint finalFilterMode_ = -1;
+  std::int64_t targetWidth_ = 0;
+  std::int64_t targetHeight_ = 0;
+  GLint maxTextureSize_ = 0;
+  std::array<bool, Face::glyphCount> blankGlyphs_{};
+  std::vector<float> vertices_;  // reused from frame to frame
+  std::vector<Step> steps_;
+};
+
+}  // namespace gameloop::gl

@@ -1,0 +1,164 @@
+// support/x11_window.cpp - looking at and poking a program's window from a test.
+#include "support/x11_window.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <thread>
+
+namespace testsupport {
+
+namespace {
+
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }  // windows come and go under our feet
+
+std::optional<long> cardinalProperty(Display* display, Window window, const char* name) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const Atom atom = XInternAtom(display, name, False);
+  if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                         &after, &data) != Success ||
+      data == nullptr || count == 0) {
+    if (data != nullptr) XFree(data);
+    return std::nullopt;
+  }
+  const long value = *reinterpret_cast<long*>(data);
+  XFree(data);
+  return value;
+}
+
+std::string textProperty(Display* display, Window window, const char* utf8Name, Atom fallback) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  if (XGetWindowProperty(display, window, XInternAtom(display, utf8Name, False), 0, 1024, False,
+                         utf8, &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    std::string text(reinterpret_cast<char*>(data), count);
+    XFree(data);
+    return text;
+  }
+  XTextProperty property;
+  if (XGetTextProperty(display, window, &property, fallback) && property.value != nullptr) {
+    std::string text(reinterpret_cast<char*>(property.value), property.nitems);
+    XFree(property.value);
+    return text;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::uint32_t Capture::pixel(int x, int y) const {
+  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                         static_cast<std::size_t>(x)) *
+                        4;
+  return static_cast<std::uint32_t>(rgba[i] << 24 | rgba[i + 1] << 16 | rgba[i + 2] << 8 |
+                                    rgba[i + 3]);
+}
+
+X11Connection::X11Connection(const std::string& display) {
+  display_ = XOpenDisplay(display.c_str());
+  if (display_ != nullptr) XSetErrorHandler(ignoreErrors);
+}
+
+X11Connection::~X11Connection() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+std::optional<Window> X11Connection::waitForWindow(pid_t pid, std::chrono::milliseconds deadline) {
+  const auto end = std::chrono::steady_clock::now() + deadline;
+  while (std::chrono::steady_clock::now() < end) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+      for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (cardinalProperty(display_, children[i], "_NET_WM_PID") == pid &&
+            XGetWindowAttributes(display_, children[i], &attributes) &&
+            attributes.map_state == IsViewable && !title(children[i]).empty()) {
+          const Window found = children[i];
+          XFree(children);
+          return found;
+        }
+      }
+      if (children != nullptr) XFree(children);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return std::nullopt;
+}
+
+std::string X11Connection::title(Window window) {
+  return textProperty(display_, window, "_NET_WM_NAME", XA_WM_NAME);
+}
+
+std::string X11Connection::iconName(Window window) {
+  return textProperty(display_, window, "_NET_WM_ICON_NAME", XA_WM_ICON_NAME);
+}
+
+WindowGeometry X11Connection::geometry(Window window) {
+  XWindowAttributes attributes;
+  WindowGeometry g;
+  if (!XGetWindowAttributes(display_, window, &attributes)) return g;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &g.x, &g.y, &child);
+  g.width = attributes.width;
+  g.height = attributes.height;
+  return g;
+}
+
+Capture X11Connection::capture(Window window) {
+  Capture result;
+  const WindowGeometry g = geometry(window);
+  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(g.width),
+                            static_cast<unsigned>(g.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return result;
+  result.width = g.width;
+  result.height = g.height;
+  result.rgba.resize(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height) * 4);
+  std::size_t i = 0;
+  for (int y = 0; y < g.height; ++y) {
+    for (int x = 0; x < g.width; ++x) {
+      const unsigned long p = XGetPixel(image, x, y);  // 24-bit TrueColor, 0xRRGGBB
+      result.rgba[i++] = static_cast<std::uint8_t>((p & image->red_mask) >> 16);
+      result.rgba[i++] = static_cast<std::uint8_t>((p & image->green_mask) >> 8);
+      result.rgba[i++] = static_cast<std::uint8_t>(p & image->blue_mask);
+      result.rgba[i++] = 255;
+    }
+  }
+  XDestroyImage(image);
+  return result;
+}
+
+void X11Connection::requestClose(Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XFlush(display_);
+}
+
+void X11Connection::resize(Window window, int width, int height) {
+  XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display_, False);
+}
+
+void X11Connection::movePointer(int x, int y) {
+  XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
+  XSync(display_, False);
+}
+
+}  // namespace testsupport
