@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -66,30 +67,42 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Ascii", "Az~"sv, {U'A', U'z', U'~'}},
         DecodeCase{"NulAndDelete", "\0\x7F"sv, {0x00, 0x7F}},
         DecodeCase{"TwoByte", "\xC2\x80\xC3\xA9\xDF\xBF"sv, {0x80, 0xE9, 0x7FF}},
-        DecodeCase{"ThreeByte", "\xE0\xA0\x80\xE2\x82\xAC\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"sv,
+        DecodeCase{"ThreeByte",
+                   "\xE0\xA0\x80\xE2\x82\xAC\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF"sv,
                    {0x800, 0x20AC, 0xD7FF, 0xE000, 0xFFFF}},
-        DecodeCase{"FourByte", "\xF0\x90\x80\x80\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"sv,
+        DecodeCase{"FourByte",
+                   "\xF0\x90\x80\x80\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF"sv,
                    {0x10000, 0x1F600, 0x10FFFF}},
         DecodeCase{"ReplacementCharacterItself", "\xEF\xBF\xBD"sv, {R}},
         DecodeCase{"OverlongTwoByte", "\xC0\xAF\xC1\xBF"sv, {R, R, R, R}},
         DecodeCase{"OverlongThreeByte", "\xE0\x80\xAF\xE0\x9F\xBF"sv, {R, R, R, R, R, R}},
-        DecodeCase{"OverlongFourByte", "\xF0\x80\x80\xAF\xF0\x8F\xBF\xBF"sv,
-                   {R, R, R, R, R, R, R, R}},
+        DecodeCase{
+            "OverlongFourByte", "\xF0\x80\x80\xAF\xF0\x8F\xBF\xBF"sv, {R, R, R, R, R, R, R, R}},
         DecodeCase{"Surrogates", "\xED\xA0\x80\xED\xBF\xBF"sv, {R, R, R, R, R, R}},
         DecodeCase{"AboveU10FFFF", "\xF4\x90\x80\x80"sv, {R, R, R, R}},
         DecodeCase{"LeadBytesThatStartNothing", "\xF5\x80\xF8\xFE\xFF"sv, {R, R, R, R, R}},
         DecodeCase{"TruncatedAtTheEnd", "A\xF0\x9F\x98"sv, {U'A', R}},
         DecodeCase{"TruncatedTwoByteAtTheEnd", "\xC3"sv, {R}},
-        DecodeCase{"TruncatedBeforeAscii", "\xE2\x82" "A\xF0\x9F" "B"sv, {R, U'A', R, U'B'}},
-        DecodeCase{"TruncatedBeforeAValidSequence", "\xC3\xC3\xA9\xE2\xF0\x9F\x98\x80"sv,
+        DecodeCase{"TruncatedBeforeAscii",
+                   "\xE2\x82"
+                   "A\xF0\x9F"
+                   "B"sv,
+                   {R, U'A', R, U'B'}},
+        DecodeCase{"TruncatedBeforeAValidSequence",
+                   "\xC3\xC3\xA9\xE2\xF0\x9F\x98\x80"sv,
                    {R, 0xE9, R, 0x1F600}},
-        DecodeCase{"LoneContinuationBytes", "\x80" "A\x80\xBF" "B\xBF"sv,
+        DecodeCase{"LoneContinuationBytes",
+                   "\x80"
+                   "A\x80\xBF"
+                   "B\xBF"sv,
                    {R, U'A', R, R, U'B', R}},
         // The example the Unicode Standard gives for its recommended practice.
         DecodeCase{"UnicodeStandardExample",
                    "\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64"sv,
                    {0x61, R, R, R, 0x62, R, 0x63, R, R, 0x64}}),
-    [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<DecodeCase>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
 
 TEST(DecodeUtf8, MovesTheOffsetPastExactlyOneSequence) {
   const std::string_view utf8 = "a\xE2\x82\xAC\xF0\x9F"sv;
@@ -124,16 +137,14 @@ TEST_P(EncodeUtf8Test, GivesTheBytes) {
       << "code point " << GetParam().codePoint;
 }
 
-INSTANTIATE_TEST_SUITE_P(ValidCodePoints, EncodeUtf8Test,
-                         testing::Values(EncodeCase{0x00, "\0"sv}, EncodeCase{0x51, "Q"sv},
-                                         EncodeCase{0x7F, "\x7F"sv}, EncodeCase{0x80, "\xC2\x80"sv},
-                                         EncodeCase{0x7FF, "\xDF\xBF"sv},
-                                         EncodeCase{0x800, "\xE0\xA0\x80"sv},
-                                         EncodeCase{0xD7FF, "\xED\x9F\xBF"sv},
-                                         EncodeCase{0xE000, "\xEE\x80\x80"sv},
-                                         EncodeCase{0xFFFF, "\xEF\xBF\xBF"sv},
-                                         EncodeCase{0x10000, "\xF0\x90\x80\x80"sv},
-                                         EncodeCase{0x10FFFF, "\xF4\x8F\xBF\xBF"sv}));
+INSTANTIATE_TEST_SUITE_P(
+    ValidCodePoints, EncodeUtf8Test,
+    testing::Values(EncodeCase{0x00, "\0"sv}, EncodeCase{0x51, "Q"sv}, EncodeCase{0x7F, "\x7F"sv},
+                    EncodeCase{0x80, "\xC2\x80"sv}, EncodeCase{0x7FF, "\xDF\xBF"sv},
+                    EncodeCase{0x800, "\xE0\xA0\x80"sv}, EncodeCase{0xD7FF, "\xED\x9F\xBF"sv},
+                    EncodeCase{0xE000, "\xEE\x80\x80"sv}, EncodeCase{0xFFFF, "\xEF\xBF\xBF"sv},
+                    EncodeCase{0x10000, "\xF0\x90\x80\x80"sv},
+                    EncodeCase{0x10FFFF, "\xF4\x8F\xBF\xBF"sv}));
 
 INSTANTIATE_TEST_SUITE_P(
     ValuesThatAreNoCodePoint, EncodeUtf8Test,
@@ -150,8 +161,9 @@ TEST(EncodeUtf8, EveryCodePointDecodesBackToItselfInOneStep) {
     std::size_t offset = 0;
     const char32_t decoded = gameloop::decodeUtf8(utf8, offset);
     if (decoded != static_cast<char32_t>(codePoint) || offset != utf8.size()) {
-      FAIL() << "code point " << codePoint << " came back as " << decoded << " after "
-             << offset << " of " << utf8.size() << " bytes";
+      FAIL() << "code point " << codePoint << " came back as "
+             << static_cast<std::uint32_t>(decoded) << " after " << offset << " of " << utf8.size()
+             << " bytes";
     }
   }
 }
@@ -192,7 +204,8 @@ class FaceTest : public testing::Test {
   }
   static bool rowHasInk(const std::vector<std::uint8_t>& mask, int row) {
     const auto begin = mask.begin() + row * Face::cellWidth;
-    return std::any_of(begin, begin + Face::cellWidth, [](std::uint8_t alpha) { return alpha; });
+    return std::any_of(begin, begin + Face::cellWidth,
+                       [](std::uint8_t alpha) { return alpha != 0; });
   }
   static std::string cellPicture(const std::vector<std::uint8_t>& mask) {
     std::string picture;
@@ -300,19 +313,29 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LayoutCase{"Empty", ""sv, {}},
         LayoutCase{"OneLetterCellTopIsElevenAboveTheBaseline", "A"sv, {{glyphA, 0, -11}}},
-        LayoutCase{"PenAdvancesBySeven", "ABC"sv,
-                   {{glyphA, 0, -11}, {glyphB, 7, -11}, {glyphC, 14, -11}}},
-        LayoutCase{"SpacesArePlacedToo", "A B"sv, {{glyphA, 0, -11}, {0, 7, -11}, {glyphB, 14, -11}}},
-        LayoutCase{"LineFeedMovesDownThirteenAndBackToZero", "AB\nC"sv,
+        LayoutCase{
+            "PenAdvancesBySeven", "ABC"sv, {{glyphA, 0, -11}, {glyphB, 7, -11}, {glyphC, 14, -11}}},
+        LayoutCase{
+            "SpacesArePlacedToo", "A B"sv, {{glyphA, 0, -11}, {0, 7, -11}, {glyphB, 14, -11}}},
+        LayoutCase{"LineFeedMovesDownThirteenAndBackToZero",
+                   "AB\nC"sv,
                    {{glyphA, 0, -11}, {glyphB, 7, -11}, {glyphC, 0, 2}}},
         LayoutCase{"EmptyLinesStillMoveDown", "\n\nA"sv, {{glyphA, 0, 15}}},
-        LayoutCase{"InvalidBytePlacesTheReplacementGlyph", "A\xFF" "B"sv,
+        LayoutCase{"InvalidBytePlacesTheReplacementGlyph",
+                   "A\xFF"
+                   "B"sv,
                    {{glyphA, 0, -11}, {replacementGlyph, 7, -11}, {glyphB, 14, -11}}},
-        LayoutCase{"MultiByteCharacterIsOneGlyph", "\xC3\xA9" "A"sv,
+        LayoutCase{"MultiByteCharacterIsOneGlyph",
+                   "\xC3\xA9"
+                   "A"sv,
                    {{replacementGlyph, 0, -11}, {glyphA, 7, -11}}},
-        LayoutCase{"TruncatedSequenceIsOneGlyph", "\xE2\x82" "A"sv,
+        LayoutCase{"TruncatedSequenceIsOneGlyph",
+                   "\xE2\x82"
+                   "A"sv,
                    {{replacementGlyph, 0, -11}, {glyphA, 7, -11}}}),
-    [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LayoutCase>& testInfo) {
+      return std::string(testInfo.param.name);
+    });
 
 // ---------------------------------------------------------------------------
 // Recording text draws
@@ -413,13 +436,15 @@ TEST(Clock, NowCarriesBothClocksInNanoseconds) {
   EXPECT_LT(point.wallNs, 4'102'444'800'000'000'000);
 }
 
-TEST(Clock, ElapsedTimeFollowsTheMonotonicReadingOnly) {
+TEST(Clock, ElapsedTimeIsTheDifferenceOfMonotonicReadings) {
   constexpr std::int64_t fiveSeconds = 5'000'000'000;
   // The wall-clock part is deliberately absurd: it must play no part.
-  const gameloop::TimePoint fiveSecondsAgo{-1, gameloop::monotonicNowNs() - fiveSeconds};
-  const std::int64_t elapsed = gameloop::elapsedNs(fiveSecondsAgo);
-  EXPECT_GE(elapsed, fiveSeconds);
-  EXPECT_LT(elapsed, 2 * fiveSeconds);
+  const gameloop::TimePoint since{-1, gameloop::monotonicNowNs() - fiveSeconds};
+  const std::int64_t before = gameloop::monotonicNowNs();
+  const std::int64_t elapsed = gameloop::elapsedNs(since);
+  const std::int64_t after = gameloop::monotonicNowNs();
+  EXPECT_GE(elapsed, before - since.monotonicNs);
+  EXPECT_LE(elapsed, after - since.monotonicNs);
 }
 
 TEST(Clock, ElapsedTimeIsClampedAtZeroAndNeverOverflows) {

@@ -367,7 +367,7 @@ Error Renderer::drawScreen(std::int64_t width, std::int64_t height,
   steps_.clear();
   for (const DrawCommand& command : commands) {
     if (const auto* fill = std::get_if<FillCommand>(&command)) {
-      steps_.push_back({.isFill = true, .fillColor = fill->color});
+      steps_.push_back({.isFill = true, .fillColor = fill->color, .firstVertex = 0, .vertexCount = 0});
       continue;
     }
     const auto firstVertex = static_cast<GLint>(vertices_.size() / floatsPerVertex);
@@ -378,7 +378,10 @@ Error Renderer::drawScreen(std::int64_t width, std::int64_t height,
     if (!steps_.empty() && !steps_.back().isFill) {
       steps_.back().vertexCount += vertexCount;
     } else {
-      steps_.push_back({.firstVertex = firstVertex, .vertexCount = vertexCount});
+      steps_.push_back({.isFill = false,
+                        .fillColor = {},
+                        .firstVertex = firstVertex,
+                        .vertexCount = vertexCount});
     }
   }
 
