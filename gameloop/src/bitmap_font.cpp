@@ -2,8 +2,8 @@
 //
 // Owns the glyph art of the one bitmap face and the mask table that the
 // compiler builds from it. Everything here is constant data fixed at compile
-// time, so any thread may read it at any moment, the graphics thread above all
-// when it uploads the glyphs. Depends only on gameloop/text.h.
+// time, so any thread may read it at any moment. Depends only on
+// gameloop/text.h.
 
 #include <array>
 #include <cstddef>

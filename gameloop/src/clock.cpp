@@ -20,7 +20,7 @@ std::int64_t readClockNs(clockid_t clock) {
   // NOTE: clock_gettime cannot fail for CLOCK_REALTIME or CLOCK_MONOTONIC on
   // Linux, so its result is not checked.
   clock_gettime(clock, &reading);
-  return static_cast<std::int64_t>(reading.tv_sec) * 1000000 + reading.tv_nsec / 1000;
+  return static_cast<std::int64_t>(reading.tv_sec) * nsPerSecond + reading.tv_nsec;
 }
 
 }  // namespace

@@ -14,11 +14,20 @@
 namespace testsupport {
 
 ChildProcess ChildProcess::start(const std::vector<std::string>& argv,
-                                 const std::map<std::string, std::optional<std::string>>& environment) {
+                                 const std::map<std::string, std::optional<std::string>>& environment,
+                                 StandardError standardError) {
   ChildProcess child;
   char pathTemplate[] = "/tmp/quorvane-stderr-XXXXXX";
-  const int stderrFd = mkstemp(pathTemplate);
+  int stderrFd = mkstemp(pathTemplate);
   child.stderrPath_ = pathTemplate;
+  if (standardError == StandardError::pipeWithoutReader) {
+    int fds[2];
+    if (pipe(fds) == 0) {
+      close(fds[0]);  // nobody will ever read: a write raises SIGPIPE
+      close(stderrFd);
+      stderrFd = fds[1];
+    }
+  }
 
   const pid_t pid = fork();
   if (pid == 0) {
@@ -32,7 +41,11 @@ ChildProcess ChildProcess::start(const std::vector<std::string>& argv,
     const int devNull = open("/dev/null", O_RDWR);
     dup2(devNull, 0);
     dup2(devNull, 1);
-    dup2(stderrFd, 2);
+    if (standardError == StandardError::closed) {
+      close(2);
+    } else {
+      dup2(stderrFd, 2);
+    }
     std::vector<char*> args;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);

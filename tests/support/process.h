@@ -18,13 +18,17 @@ struct ExitStatus {
   bool timedOut = false;
 };
 
+// Where the child's standard error goes.
+enum class StandardError { captured, closed, pipeWithoutReader };
+
 class ChildProcess {
  public:
   // Starts argv[0] with the current environment plus `environment` (an empty
   // value unsets the variable; the key "-" unsets nothing). Standard error goes
   // to a private file, standard output to /dev/null.
   static ChildProcess start(const std::vector<std::string>& argv,
-                            const std::map<std::string, std::optional<std::string>>& environment);
+                            const std::map<std::string, std::optional<std::string>>& environment,
+                            StandardError standardError = StandardError::captured);
 
   ChildProcess(ChildProcess&& other) noexcept;
   ChildProcess& operator=(ChildProcess&&) = delete;

@@ -156,6 +156,26 @@ void X11Connection::resize(Window window, int width, int height) {
   XSync(display_, False);
 }
 
+void X11Connection::watchWindows() {
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  XSync(display_, False);
+}
+
+int X11Connection::windowsShown() {
+  XSync(display_, False);
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (event.type == MapNotify) ++windowsShown_;
+  }
+  return windowsShown_;
+}
+
+void X11Connection::destroy(Window window) {
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
 void X11Connection::movePointer(int x, int y) {
   XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
   XSync(display_, False);

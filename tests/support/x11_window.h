@@ -54,11 +54,20 @@ class X11Connection {
   // Imposes a size, as a window manager may.
   void resize(Window window, int width, int height);
 
+  // Starts noting every top-level window shown on the display from now on.
+  void watchWindows();
+  // How many windows were shown since watchWindows().
+  int windowsShown();
+
+  // Destroys a window, as another client may.
+  void destroy(Window window);
+
   // Moves the pointer to a position on the root window.
   void movePointer(int x, int y);
 
  private:
   Display* display_ = nullptr;
+  int windowsShown_ = 0;
 };
 
 }  // namespace testsupport

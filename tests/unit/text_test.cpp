@@ -53,6 +53,10 @@ struct DecodeCase {
   std::vector<char32_t> codePoints;
 };
 
+void PrintTo(const DecodeCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
+
 class DecodeUtf8Test : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeUtf8Test, GivesTheCodePointsWithOneReplacementPerMaximalInvalidSubpart) {
@@ -130,11 +134,14 @@ struct EncodeCase {
   std::string_view utf8;
 };
 
+void PrintTo(const EncodeCase& testCase, std::ostream* out) {
+  *out << "code point " << testCase.codePoint;
+}
+
 class EncodeUtf8Test : public testing::TestWithParam<EncodeCase> {};
 
 TEST_P(EncodeUtf8Test, GivesTheBytes) {
-  EXPECT_EQ(gameloop::encodeUtf8(GetParam().codePoint), GetParam().utf8)
-      << "code point " << GetParam().codePoint;
+  EXPECT_EQ(gameloop::encodeUtf8(GetParam().codePoint), GetParam().utf8);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,11 +183,14 @@ struct GlyphIndexCase {
   int glyphIndex;
 };
 
+void PrintTo(const GlyphIndexCase& testCase, std::ostream* out) {
+  *out << "code point " << static_cast<std::uint32_t>(testCase.codePoint);
+}
+
 class GlyphIndexTest : public testing::TestWithParam<GlyphIndexCase> {};
 
 TEST_P(GlyphIndexTest, MapsTheCodePoint) {
-  EXPECT_EQ(Face::glyphIndex(GetParam().codePoint), GetParam().glyphIndex)
-      << "code point " << static_cast<std::uint32_t>(GetParam().codePoint);
+  EXPECT_EQ(Face::glyphIndex(GetParam().codePoint), GetParam().glyphIndex);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -293,6 +303,10 @@ struct LayoutCase {
   std::string_view utf8;
   std::vector<Placed> placements;
 };
+
+void PrintTo(const LayoutCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
 
 class LayoutTextTest : public testing::TestWithParam<LayoutCase> {};
 

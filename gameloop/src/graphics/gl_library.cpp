@@ -6,13 +6,15 @@
 // can make an OpenGL ES context, from the GLX extension string.
 #include "graphics/gl_library.h"
 
-#include <X11/Xlib.h>
 #include <dlfcn.h>
 
 #include <bit>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Last: Xlib's macros (None, Bool, Status) must not reach the headers above.
+#include <X11/Xlib.h>
 
 namespace gameloop::gl {
 namespace {
