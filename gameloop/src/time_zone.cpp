@@ -438,7 +438,7 @@ const TimeZone& localTimeZone() {
 }
 
 LocalDateTime toLocalDateTime(const TimeZone& zone, std::int64_t wallNs) {
-  const std::int64_t unixSeconds = wallNs / 1'000'000'000;
+  const std::int64_t unixSeconds = floorDivide(wallNs, 1'000'000'000);
   const std::int64_t localSeconds = unixSeconds + zone.offsetAt(unixSeconds).utcOffsetSeconds;
   const std::int64_t days = floorDivide(localSeconds, secondsPerDay);
   const auto secondsIntoDay = static_cast<int>(localSeconds - days * secondsPerDay);

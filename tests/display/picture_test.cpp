@@ -1,1 +1,213 @@
-// placeholder
+// What the running program shows, captured from its window on a private Xvfb
+// and compared whole with the reference rasteriser: an exact caption frame at
+// content scales 1, 1.5 and 2 and at inside sizes a window manager may impose,
+// and the screenshot key's PNG.
+//
+// The capture's moment is not known to the millisecond, so the test looks for
+// the elapsed time whose frame the capture is: each candidate millisecond's
+// draws are checked first at one ink pixel per letter, and a candidate that
+// passes is rasterised and compared pixel for pixel.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#define main quorvaneTitleEntry  // the program's own frames, drawn here for reference
+#include "../../src/main.cpp"
+#undef main
+
+#include "support/program.h"
+#include "support/reference_raster.h"
+
+namespace testsupport {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The draws of the frame at exactly `ms` whole milliseconds after start.
+gameloop::Image frameAt(std::int64_t ms) {
+  for (;;) {
+    Game game{};
+    game.start.monotonicNs = gameloop::monotonicNowNs() - ms * 1'000'000 - 100'000;
+    gameloop::Image screen(screenW, screenH);
+    game.Draw(screen);
+    if (gameloop::elapsedNs(game.start) / 1'000'000 == ms) return screen;
+  }
+}
+
+// One ink pixel of each visible letter, sampled where the final pass puts the
+// middle of its 6-by-6 block, must show the letter's colour.
+bool inkMatches(const gameloop::Image& frame, const RgbaImage& window) {
+  const double k = std::min(window.width() / 640.0, window.height() / 480.0);
+  const double left = std::floor((window.width() - 640 * k) / 2);
+  const double top = std::floor((window.height() - 480 * k) / 2);
+  const auto& commands = frame.commands();
+  for (std::size_t i = 2; i < commands.size(); i += 2) {
+    const auto& letter = std::get<gameloop::TextCommand>(commands[i]);
+    const auto mask = gameloop::bitmapFace().mask(
+        gameloop::Face::glyphIndex(static_cast<unsigned char>(letter.utf8[0])));
+    for (std::size_t texel = 0; texel < mask.size(); ++texel) {
+      if (mask[texel] == 0) continue;
+      const double u = static_cast<double>(texel % 6);
+      const double v = static_cast<double>(texel / 6);
+      const double lx = letter.options.transform.tx + 6 * u + 3;
+      const double ly = letter.options.transform.ty - 66 + 6 * v + 3;
+      const gameloop::Color seen = window.pixel(static_cast<int>(left + lx * k),
+                                                static_cast<int>(top + ly * k));
+      const gameloop::ColorScale& s = letter.options.colorScale;
+      const auto near = [](std::uint8_t a, float b) { return std::abs(a - b * 255.0f) <= 2.5f; };
+      if (!near(seen.r, s.r) || !near(seen.g, s.g) || !near(seen.b, s.b)) return false;
+      break;
+    }
+  }
+  return true;
+}
+
+// Whether the window shows exactly (within tolerance) some frame up to maxMs.
+::testing::AssertionResult showsACaptionFrame(const RgbaImage& window, std::int64_t maxMs,
+                                              int tolerance) {
+  int candidates = 0;
+  ::testing::AssertionResult last = ::testing::AssertionFailure() << "no candidate frame";
+  for (std::int64_t ms = 0; ms <= maxMs; ++ms) {
+    const gameloop::Image frame = frameAt(ms);
+    if (!inkMatches(frame, window)) continue;
+    ++candidates;
+    RgbaImage screen(640, 480);
+    referenceDraw(screen, frame.commands());
+    const RgbaImage expected = window.width() == 640 && window.height() == 480
+                                   ? screen
+                                   : referenceFinalScreen(screen, window.width(), window.height());
+    last = imagesMatch(window, expected, tolerance);
+    if (last) return ::testing::AssertionSuccess() << "the frame at " << ms << " ms";
+  }
+  return last << " (" << candidates << " candidate frames checked)";
+}
+
+RgbaImage toImage(const Capture& capture) {
+  return RgbaImage(capture.width, capture.height, capture.rgba);
+}
+
+struct PictureCase {
+  int dpi;
+  int imposedWidth;  // 0: the size the program chose
+  int imposedHeight;
+  int width;
+  int height;
+  int tolerance;  // 0 where sampling is nearest; filtered pictures within 2 levels
+};
+
+class Picture : public testing::TestWithParam<PictureCase> {};
+
+TEST_P(Picture, IsACaptionFrame) {
+  const PictureCase c = GetParam();
+  const auto launched = std::chrono::steady_clock::now();
+  ProgramUnderTest program = ProgramUnderTest::start(programPath(), {}, c.dpi);
+  ASSERT_TRUE(program.window);
+  if (c.imposedWidth != 0) program.x11->resize(*program.window, c.imposedWidth, c.imposedHeight);
+  std::this_thread::sleep_for(400ms);  // a few frames at the new size
+
+  const Capture capture = program.x11->capture(*program.window);
+  const auto maxMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - launched)
+                         .count();
+  ASSERT_EQ(capture.width, c.width);
+  ASSERT_EQ(capture.height, c.height);
+  EXPECT_TRUE(showsACaptionFrame(toImage(capture), maxMs, c.tolerance));
+  EXPECT_EQ(program.closeAndWait().code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScalesAndSizes, Picture,
+    testing::Values(PictureCase{96, 0, 0, 640, 480, 0},      // as drawn
+                    PictureCase{144, 0, 0, 960, 720, 2},     // 1.5, smoothed
+                    PictureCase{192, 0, 0, 1280, 960, 0},    // 2, nearest
+                    PictureCase{96, 960, 600, 960, 600, 2},  // 1.25 with 80-pixel bars
+                    PictureCase{96, 640, 600, 640, 600, 0},  // 1 with 60-pixel bars
+                    PictureCase{96, 320, 240, 320, 240, 2}   // halved, linear
+                    ));
+
+TEST(Picture, BarsAreBlack) {
+  ProgramUnderTest program = ProgramUnderTest::start(programPath());
+  ASSERT_TRUE(program.window);
+  program.x11->resize(*program.window, 960, 600);
+  std::this_thread::sleep_for(400ms);
+  const RgbaImage window = toImage(program.x11->capture(*program.window));
+  int nonBlack = 0;
+  for (int y = 0; y < 600; ++y) {
+    for (const int x : {0, 40, 79, 880, 920, 959}) {
+      if (window.pixel(x, y) != gameloop::Color{0, 0, 0, 255}) ++nonBlack;
+    }
+  }
+  EXPECT_EQ(nonBlack, 0);
+  EXPECT_EQ(program.closeAndWait().code, 0);
+}
+
+std::optional<RgbaImage> readPng(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return std::nullopt;
+  return RgbaImage(static_cast<int>(image.width), static_cast<int>(image.height), std::move(bytes));
+}
+
+TEST(Screenshot, TheKeySavesTheLogicalScreenAsDrawn) {
+  const auto directory = std::filesystem::temp_directory_path() /
+                         ("quorvane-shot-" + std::to_string(getpid()));
+  std::filesystem::create_directories(directory);
+  const std::string programFile = std::filesystem::absolute(programPath()).string();
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(directory);  // the program saves into its working directory
+
+  const auto launched = std::chrono::steady_clock::now();
+  // At content scale 1.5 the window is smoothed, but the file holds the logical screen.
+  ProgramUnderTest program =
+      ProgramUnderTest::start(programFile, {{"GAMELOOP_SCREENSHOT_KEY", "f12"}}, 144);
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(program.window);
+
+  Display* display = program.x11->display();
+  XEvent press{};
+  press.xkey.type = KeyPress;
+  press.xkey.display = display;
+  press.xkey.window = *program.window;
+  press.xkey.root = DefaultRootWindow(display);
+  press.xkey.same_screen = True;
+  press.xkey.keycode = XKeysymToKeycode(display, XK_F12);
+  XSendEvent(display, *program.window, True, KeyPressMask, &press);
+  XFlush(display);
+
+  std::vector<std::filesystem::path> files;
+  for (int wait = 0; wait < 100 && files.empty(); ++wait) {
+    std::this_thread::sleep_for(50ms);
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) files.push_back(entry.path());
+  }
+  const auto maxMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - launched)
+                         .count();
+  ASSERT_EQ(files.size(), 1u);
+  std::this_thread::sleep_for(200ms);  // the file is complete before the notice is written
+  const std::string name = files[0].filename().string();
+  EXPECT_TRUE(std::regex_match(name, std::regex(R"(screenshot_\d{14}\.png)"))) << name;
+  const auto png = readPng(files[0]);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width(), 640);
+  EXPECT_EQ(png->height(), 480);
+  EXPECT_TRUE(showsACaptionFrame(*png, maxMs, 0));
+
+  EXPECT_EQ(program.closeAndWait().code, 0);
+  EXPECT_EQ(program.process->standardError(), "Saved screenshot: " + name + "\n");
+  std::filesystem::remove_all(directory);
+}
+
+}  // namespace
+}  // namespace testsupport

@@ -228,28 +228,35 @@ TEST_P(RendererTest, OpaqueLetterInkIsExactlyItsColour) {
   }
 }
 
-TEST_P(RendererTest, ShadowBlendsPremultipliedSourceOver) {
+TEST_P(RendererTest, TranslucentInkBlendsPremultipliedSourceOver) {
   ASSERT_NO_FATAL_FAILURE(open(640, 480));
-  struct ShadowCase {
+  struct BlendCase {
     Color background;
-    Color ink;  // what an ink pixel of the shadow becomes
+    Color color;
+    Color ink;  // what an ink pixel becomes
   };
-  const ShadowCase cases[] = {
-      {opaqueBlack, opaqueBlack},  // the caption's case: no visible trace
-      {{0, 0, 0, 0}, {0, 0, 0, 180}},
-      {{255, 255, 255, 255}, {75, 75, 75, 255}},
+  const BlendCase cases[] = {
+      // The caption's shadow over its black background: no visible trace.
+      {opaqueBlack, shadowColor, opaqueBlack},
+      {{0, 0, 0, 0}, shadowColor, {0, 0, 0, 180}},
+      {{255, 255, 255, 255}, shadowColor, {75, 75, 75, 255}},
+      // A translucent destination: alpha too is kept by 1 - source alpha.
+      {{64, 64, 64, 128}, shadowColor, {19, 19, 19, 218}},
+      {{40, 80, 120, 255}, {100, 50, 0, 200}, {109, 67, 26, 255}},
   };
-  for (const ShadowCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "background alpha " << int{c.background.a} << " red "
-                                      << int{c.background.r});
+  for (const BlendCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "background (" << int{c.background.r} << ", "
+                                      << int{c.background.g} << ", " << int{c.background.b}
+                                      << ", " << int{c.background.a} << ")");
     const std::vector<DrawCommand> commands{FillCommand{c.background},
-                                            text("Q", letterTransform(23, 244), shadowColor)};
+                                            text("Q", letterTransform(23, 244), c.color)};
     const RgbaImage drawn = render(commands);
     EXPECT_TRUE(imagesMatch(drawn, reference(commands)));
     if (c.ink == c.background) {
       EXPECT_EQ(drawn.count(c.background), 640 * 480);
     } else {
       EXPECT_EQ(drawn.count(c.ink), 36 * inkTexels('Q'));
+      EXPECT_EQ(drawn.count(c.background), 640 * 480 - 36 * inkTexels('Q'));
     }
   }
 }
