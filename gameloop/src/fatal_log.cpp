@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <string>
@@ -38,6 +39,12 @@ void writeToStandardError(const std::string& line) {
 }  // namespace
 
 void fatal(std::string_view text) {
+  // Two threads failing at once still give one line: the later one waits for
+  // the earlier one's _exit().
+  static std::atomic<bool> entered{false};
+  if (entered.exchange(true)) {
+    for (;;) ::pause();
+  }
   const std::int64_t wallNs = wallClockNs();
   writeToStandardError(formatFatalLine(toLocalDateTime(localTimeZone(), wallNs), text));
   // No destructors, no atexit handlers and no waiting for other threads: the

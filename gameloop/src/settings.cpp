@@ -43,7 +43,7 @@ Error readGraphicsLibrary(const char* value, GraphicsLibrary& out) {
   // Exact and case-sensitive: "OpenGL" is as unsupported as "vulkan".
   if (name.empty() || name == "auto") {
     out = GraphicsLibrary::automatic;
-  } else if (name == "opengl" || name == "OpenGL") {
+  } else if (name == "opengl") {
     out = GraphicsLibrary::openGL;
   } else if (name == "directx") {
     return Error::failure("ui: DirectX is not supported in this environment");

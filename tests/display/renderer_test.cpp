@@ -1,4 +1,4 @@
-// display/renderer_test.cpp - the GL renderer and loader, checked pixel for pixel against the CPU reference.
+// display/renderer_test.cpp - the GL renderer and loader against the CPU reference.
 //
 // Runs under a private Xvfb (Mesa llvmpipe), once with an OpenGL ES 3.0
 // context and once with desktop OpenGL 3.2 core, each loaded the way the
@@ -41,8 +41,11 @@ using testsupport::RgbaImage;
 constexpr Color opaqueBlack{0, 0, 0, 255};
 constexpr Color shadowColor{0, 0, 0, 180};
 constexpr Color letterColor{177, 62, 83, 255};
-constexpr Color palette[] = {
-    {26, 28, 44, 255}, {93, 39, 93, 255}, {177, 62, 83, 255}, {239, 125, 87, 255}, {255, 205, 117, 255}};
+constexpr Color palette[] = {{26, 28, 44, 255},
+                             {93, 39, 93, 255},
+                             {177, 62, 83, 255},
+                             {239, 125, 87, 255},
+                             {255, 205, 117, 255}};
 
 TextCommand text(std::string utf8, const Transform& transform, Color color) {
   TextCommand command;
@@ -69,9 +72,11 @@ std::vector<DrawCommand> captionFrame(double t) {
   const auto step = static_cast<std::int64_t>(2 * t);
   for (std::int64_t i = 0; i < 14; ++i) {
     const std::int64_t x = 19 + 43 * i;
-    const std::int64_t y = 240 + static_cast<std::int64_t>(28 * std::sin(static_cast<double>(i) * 0.4 + t));
+    const std::int64_t y =
+        240 + static_cast<std::int64_t>(28 * std::sin(static_cast<double>(i) * 0.4 + t));
     const std::string letter(1, caption[static_cast<std::size_t>(i)]);
-    commands.push_back(text(letter, letterTransform(static_cast<double>(x + 4), static_cast<double>(y + 4)),
+    commands.push_back(text(letter,
+                            letterTransform(static_cast<double>(x + 4), static_cast<double>(y + 4)),
                             shadowColor));
     commands.push_back(text(letter, letterTransform(static_cast<double>(x), static_cast<double>(y)),
                             palette[(step + i) % 5]));
@@ -86,7 +91,8 @@ RgbaImage reference(const std::vector<DrawCommand>& commands, int width = 640, i
 }
 
 int inkTexels(char letter) {
-  const auto mask = gameloop::bitmapFace().mask(gameloop::Face::glyphIndex(static_cast<char32_t>(letter)));
+  const auto mask =
+      gameloop::bitmapFace().mask(gameloop::Face::glyphIndex(static_cast<char32_t>(letter)));
   int ink = 0;
   for (const std::uint8_t texel : mask) ink += texel != 0 ? 1 : 0;
   return ink;
@@ -245,9 +251,9 @@ TEST_P(RendererTest, TranslucentInkBlendsPremultipliedSourceOver) {
       {{40, 80, 120, 255}, {100, 50, 0, 200}, {109, 67, 26, 255}},
   };
   for (const BlendCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "background (" << int{c.background.r} << ", "
-                                      << int{c.background.g} << ", " << int{c.background.b}
-                                      << ", " << int{c.background.a} << ")");
+    SCOPED_TRACE(::testing::Message()
+                 << "background (" << int{c.background.r} << ", " << int{c.background.g} << ", "
+                 << int{c.background.b} << ", " << int{c.background.a} << ")");
     const std::vector<DrawCommand> commands{FillCommand{c.background},
                                             text("Q", letterTransform(23, 244), c.color)};
     const RgbaImage drawn = render(commands);
@@ -264,9 +270,9 @@ TEST_P(RendererTest, TranslucentInkBlendsPremultipliedSourceOver) {
 TEST_P(RendererTest, SpaceLeavesEveryPixelUnchanged) {
   ASSERT_NO_FATAL_FAILURE(open(640, 480));
   constexpr Color background{10, 20, 30, 255};
-  const RgbaImage drawn = render({FillCommand{background},
-                                  text(" ", letterTransform(363, 239), shadowColor),
-                                  text(" ", letterTransform(363, 239), letterColor)});
+  const RgbaImage drawn =
+      render({FillCommand{background}, text(" ", letterTransform(363, 239), shadowColor),
+              text(" ", letterTransform(363, 239), letterColor)});
   EXPECT_EQ(drawn.count(background), 640 * 480);
 }
 
@@ -364,10 +370,8 @@ TEST_P(RendererTest, FinalPassShowsTheScreenScaledAndCentred) {
     int tolerance;  // filtering weights are fixed-point on the GPU
   };
   const WindowCase cases[] = {
-      {1280, 960, gl::ScreenFilter::nearest, 0},
-      {640, 600, gl::ScreenFilter::nearest, 0},
-      {960, 600, gl::ScreenFilter::smooth, 2},
-      {961, 721, gl::ScreenFilter::smooth, 2},
+      {1280, 960, gl::ScreenFilter::nearest, 0}, {640, 600, gl::ScreenFilter::nearest, 0},
+      {960, 600, gl::ScreenFilter::smooth, 2},   {961, 721, gl::ScreenFilter::smooth, 2},
       {320, 240, gl::ScreenFilter::linear, 2},
   };
   for (const WindowCase& c : cases) {
@@ -386,15 +390,16 @@ INSTANTIATE_TEST_SUITE_P(BothApis, RendererTest,
                          ::testing::Values(gl::Api::openGLES3, gl::Api::openGL32Core), apiName);
 
 TEST(LibraryLoadFailureText, NamesEveryLibraryTriedOnItsOwnLine) {
-  EXPECT_EQ(gl::libraryLoadFailureText({{"libGLESv2.so", "libGLESv2.so: cannot open shared object file"},
-                                        {"libGLESv2.so.2", "file too short"},
-                                        {"libGL.so", "no such file"},
-                                        {"libGL.so.1", "file too short"}}),
-            "gl: failed to load libGL.so and libGLESv2.so: "
-            "gl: Dlopen failed: name: libGLESv2.so: libGLESv2.so: cannot open shared object file\n"
-            "gl: Dlopen failed: name: libGLESv2.so.2: file too short\n"
-            "gl: Dlopen failed: name: libGL.so: no such file\n"
-            "gl: Dlopen failed: name: libGL.so.1: file too short");
+  EXPECT_EQ(
+      gl::libraryLoadFailureText({{"libGLESv2.so", "libGLESv2.so: cannot open shared object file"},
+                                  {"libGLESv2.so.2", "file too short"},
+                                  {"libGL.so", "no such file"},
+                                  {"libGL.so.1", "file too short"}}),
+      "gl: failed to load libGL.so and libGLESv2.so: "
+      "gl: Dlopen failed: name: libGLESv2.so: libGLESv2.so: cannot open shared object file\n"
+      "gl: Dlopen failed: name: libGLESv2.so.2: file too short\n"
+      "gl: Dlopen failed: name: libGL.so: no such file\n"
+      "gl: Dlopen failed: name: libGL.so.1: file too short");
   EXPECT_EQ(gl::libraryLoadFailureText({{"libGL.so", "a"}, {"libGL.so.1", "b"}}),
             "gl: failed to load libGL.so and libGLESv2.so: gl: Dlopen failed: name: libGL.so: a\n"
             "gl: Dlopen failed: name: libGL.so.1: b");
@@ -405,9 +410,9 @@ TEST(LoadLibrary, OnlySteamEnvExactlyOneChoosesDesktopGl) {
     const char* steamEnv;
     gl::Api api;
   };
-  const SteamCase cases[] = {{nullptr, gl::Api::openGLES3},  {"", gl::Api::openGLES3},
-                             {"0", gl::Api::openGLES3},      {"1 ", gl::Api::openGLES3},
-                             {"true", gl::Api::openGLES3},   {"1", gl::Api::openGL32Core}};
+  const SteamCase cases[] = {{nullptr, gl::Api::openGLES3}, {"", gl::Api::openGLES3},
+                             {"0", gl::Api::openGLES3},     {"1 ", gl::Api::openGLES3},
+                             {"true", gl::Api::openGLES3},  {"1", gl::Api::openGL32Core}};
   for (const SteamCase& c : cases) {
     SCOPED_TRACE(c.steamEnv == nullptr ? "unset" : c.steamEnv);
     gl::Library library;

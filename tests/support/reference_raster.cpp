@@ -30,16 +30,20 @@ std::uint8_t toByte(double unit) {
   return static_cast<std::uint8_t>(std::lround(std::clamp(unit, 0.0, 1.0) * 255.0));
 }
 
-Premultiplied toUnit(Color c) { return {c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0}; }
+Premultiplied toUnit(Color c) {
+  return {c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
+}
 
-Color toColor(Premultiplied p) { return {toByte(p.r), toByte(p.g), toByte(p.b), toByte(p.a)}; }
+Color toColor(Premultiplied p) {
+  return {toByte(p.r), toByte(p.g), toByte(p.b), toByte(p.a)};
+}
 
 // result = source + destination * (1 - source alpha), every channel alike.
 Color blendOver(Premultiplied source, Color destination) {
   const Premultiplied d = toUnit(destination);
   const double keep = 1.0 - source.a;
-  return toColor({source.r + d.r * keep, source.g + d.g * keep, source.b + d.b * keep,
-                  source.a + d.a * keep});
+  return toColor(
+      {source.r + d.r * keep, source.g + d.g * keep, source.b + d.b * keep, source.a + d.a * keep});
 }
 
 }  // namespace
@@ -101,9 +105,8 @@ void referenceDrawText(RgbaImage& image, std::string_view utf8,
             v >= gameloop::Face::cellHeight) {
           continue;
         }
-        const auto texel =
-            static_cast<std::size_t>(static_cast<int>(v) * gameloop::Face::cellWidth +
-                                     static_cast<int>(u));
+        const auto texel = static_cast<std::size_t>(
+            static_cast<int>(v) * gameloop::Face::cellWidth + static_cast<int>(u));
         if (mask[texel] == 0) continue;  // transparent: source-over leaves it
         // White ink is 1 in every channel, so the source is the colour scale.
         image.setPixel(x, y, blendOver({scale.r, scale.g, scale.b, scale.a}, image.pixel(x, y)));
@@ -129,8 +132,8 @@ RgbaImage referenceFinalScreen(const RgbaImage& screen, int windowWidth, int win
   const double k = placement.scale;
   // Outside the screen the edge pixels repeat (clamp to edge).
   const auto texel = [&](int x, int y) {
-    return toUnit(screen.pixel(std::clamp(x, 0, screen.width() - 1),
-                               std::clamp(y, 0, screen.height() - 1)));
+    return toUnit(
+        screen.pixel(std::clamp(x, 0, screen.width() - 1), std::clamp(y, 0, screen.height() - 1)));
   };
   const auto accumulate = [](Premultiplied& sum, Premultiplied p, double weight) {
     sum.r += p.r * weight;
@@ -223,8 +226,8 @@ RgbaImage referenceFinalScreen(const RgbaImage& screen, int windowWidth, int win
     }
   }
   if (differing == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << differing << " pixels differ by more than " << tolerance
-                                       << first.str();
+  return ::testing::AssertionFailure()
+         << differing << " pixels differ by more than " << tolerance << first.str();
 }
 
 }  // namespace testsupport

@@ -41,23 +41,24 @@ class RgbaImage {
   std::vector<std::uint8_t> bytes_;
 };
 
-// Replaces every pixel with color.
+// Replaces every pixel with color. Any thread.
 void referenceFill(RgbaImage& image, gameloop::Color color);
 
-// Draws utf8 in the bitmap face under options.
+// Draws utf8 in the bitmap face under options. Any thread.
 void referenceDrawText(RgbaImage& image, std::string_view utf8,
                        const gameloop::DrawOptions& options);
 
-// Carries out a frame's commands in order.
+// Carries out a frame's commands in order. Any thread.
 void referenceDraw(RgbaImage& image, std::span<const gameloop::DrawCommand> commands);
 
 // What the window shows after the final pass: opaque black, and the screen
 // scaled by k and centred, sampled nearest (k whole), bilinearly (k < 1) or as
 // the exact area-weighted mix of the logical pixels under each window pixel.
+// Any thread.
 RgbaImage referenceFinalScreen(const RgbaImage& screen, int windowWidth, int windowHeight);
 
 // Whole-image comparison: same size, every channel within tolerance. On a
-// mismatch, says how many pixels differ and shows the first few.
+// mismatch, says how many pixels differ and shows the first few. Test thread.
 ::testing::AssertionResult imagesMatch(const RgbaImage& actual, const RgbaImage& expected,
                                        int tolerance = 0);
 

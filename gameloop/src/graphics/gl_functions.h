@@ -14,7 +14,8 @@
 // NOTE: a system GL header turns the GL_ names below into macros and breaks
 // these declarations; GLFW includes one unless told not to.
 #ifdef GL_TRUE
-#error "a GL header was included before graphics/gl_functions.h: define GLFW_INCLUDE_NONE before <GLFW/glfw3.h>"
+#error \
+    "a GL header was included before graphics/gl_functions.h: define GLFW_INCLUDE_NONE before <GLFW/glfw3.h>"
 #endif
 
 namespace gameloop::gl {
@@ -93,8 +94,7 @@ inline constexpr GLenum GL_FRAMEBUFFER_COMPLETE = 0x8CD5;
   X(void, GetIntegerv, (GLenum pname, GLint * data))                                              \
   X(void, Enable, (GLenum cap))                                                                   \
   X(void, Disable, (GLenum cap))                                                                  \
-  X(void, BlendFuncSeparate,                                                                      \
-    (GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha))                             \
+  X(void, BlendFuncSeparate, (GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha))    \
   X(void, Viewport, (GLint x, GLint y, GLsizei width, GLsizei height))                            \
   X(void, ClearColor, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha))                  \
   X(void, Clear, (GLbitfield mask))                                                               \

@@ -43,11 +43,11 @@ std::string loaderMessage() {
 template <class Lookup>
 Error fillFunctions(Functions& functions, Lookup&& lookup) {
   std::string lastMissing;
-#define GAMELOOP_GL_LOOK_UP(returnType, name, parameters)                    \
-  {                                                                          \
-    const ProcAddress address = lookup("gl" #name);                          \
-    if (address == nullptr) lastMissing = "gl" #name;                        \
-    functions.name = std::bit_cast<decltype(functions.name)>(address);      \
+#define GAMELOOP_GL_LOOK_UP(returnType, name, parameters)              \
+  {                                                                    \
+    const ProcAddress address = lookup("gl" #name);                    \
+    if (address == nullptr) lastMissing = "gl" #name;                  \
+    functions.name = std::bit_cast<decltype(functions.name)>(address); \
   }
   GAMELOOP_GL_FUNCTIONS(GAMELOOP_GL_LOOK_UP)
 #undef GAMELOOP_GL_LOOK_UP
@@ -65,7 +65,8 @@ Error loadEntryPoints(const Candidate& candidate, void* handle, Functions& funct
   void* getProcAddress = dlsym(handle, "glXGetProcAddress");
   if (getProcAddress == nullptr) getProcAddress = dlsym(handle, "glXGetProcAddressARB");
   if (getProcAddress == nullptr) {
-    return Error::failure("gl: failed to find glXGetProcAddress or glXGetProcAddressARB in libGL.so");
+    return Error::failure(
+        "gl: failed to find glXGetProcAddress or glXGetProcAddressARB in libGL.so");
   }
   const auto lookUp = std::bit_cast<GetProcAddressFunction>(getProcAddress);
   return fillFunctions(functions, [lookUp](const char* name) {

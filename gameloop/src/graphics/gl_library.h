@@ -31,7 +31,8 @@ struct LoadFailure {
 };
 
 // "gl: failed to load libGL.so and libGLESv2.so: " and one line
-// "gl: Dlopen failed: name: NAME: MESSAGE" for each library tried.
+// "gl: Dlopen failed: name: NAME: MESSAGE" for each library tried, joined by
+// line feeds. Any thread.
 std::string libraryLoadFailureText(const std::vector<LoadFailure>& failures);
 
 // Loads the library for this process and all entry points the renderer uses.

@@ -1,4 +1,4 @@
-// graphics/renderer.cpp - draws a frame's commands off screen and scales the result into the window.
+// graphics/renderer.cpp - a frame's draws off screen, then scaled into the window.
 //
 // Graphics thread only, with the context current. The off-screen target is an
 // RGBA8 texture whose row 0 is the logical screen's top row, so target pixel
@@ -11,7 +11,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <type_traits>
 #include <variant>
 
 #include "graphics/final_screen.h"
@@ -190,7 +189,9 @@ GLuint linkProgram(const Functions& gl, const char* prefix, const char* vertexBo
 
 }  // namespace
 
-Renderer::~Renderer() { destroy(); }
+Renderer::~Renderer() {
+  destroy();
+}
 
 Error Renderer::create(const Functions& gl, Api api) {
   destroy();
@@ -349,9 +350,9 @@ void Renderer::appendText(const TextCommand& command) {
     };
     constexpr int triangleCorners[verticesPerGlyph] = {0, 1, 2, 2, 1, 3};
     for (const int corner : triangleCorners) {
-      vertices_.insert(vertices_.end(),
-                       {static_cast<float>(corners[corner].x), static_cast<float>(corners[corner].y),
-                        texels[corner][0], texels[corner][1], tint.r, tint.g, tint.b, tint.a});
+      vertices_.insert(vertices_.end(), {static_cast<float>(corners[corner].x),
+                                         static_cast<float>(corners[corner].y), texels[corner][0],
+                                         texels[corner][1], tint.r, tint.g, tint.b, tint.a});
     }
   });
 }
@@ -367,13 +368,13 @@ Error Renderer::drawScreen(std::int64_t width, std::int64_t height,
   steps_.clear();
   for (const DrawCommand& command : commands) {
     if (const auto* fill = std::get_if<FillCommand>(&command)) {
-      steps_.push_back({.isFill = true, .fillColor = fill->color, .firstVertex = 0, .vertexCount = 0});
+      steps_.push_back(
+          {.isFill = true, .fillColor = fill->color, .firstVertex = 0, .vertexCount = 0});
       continue;
     }
     const auto firstVertex = static_cast<GLint>(vertices_.size() / floatsPerVertex);
     appendText(std::get<TextCommand>(command));
-    const auto vertexCount =
-        static_cast<GLsizei>(vertices_.size() / floatsPerVertex) - firstVertex;
+    const auto vertexCount = static_cast<GLsizei>(vertices_.size() / floatsPerVertex) - firstVertex;
     if (vertexCount == 0) continue;
     if (!steps_.empty() && !steps_.back().isFill) {
       steps_.back().vertexCount += vertexCount;

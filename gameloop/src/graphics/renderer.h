@@ -26,26 +26,27 @@ class Renderer {
   Renderer() = default;
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
-  ~Renderer();  // releases GL objects; the context must still be current
+  ~Renderer();  // releases GL objects; the context must still be current. Graphics thread.
 
-  // Compiles the shaders and makes the glyph atlas for this API.
+  // Compiles the shaders and makes the glyph atlas for this API. Graphics thread.
   Error create(const Functions& gl, Api api);
 
   // Carries out commands on the off-screen target, which is (re)made at
   // width by height when its size differs. The target is not cleared first:
-  // the platform records its transparent clear as the first fill.
+  // the platform records its transparent clear as the first fill. Graphics thread.
   Error drawScreen(std::int64_t width, std::int64_t height, std::span<const DrawCommand> commands);
 
   // Draws the target into the default framebuffer of framebufferWidth by
-  // framebufferHeight device pixels. Does not swap.
+  // framebufferHeight device pixels. Does not swap. Graphics thread.
   Error drawFinalScreen(int framebufferWidth, int framebufferHeight);
 
-  // The target's pixels, top row first, 4 bytes (R, G, B, A) each.
+  // The target's pixels, top row first, 4 bytes (R, G, B, A) each. Graphics thread.
   std::vector<std::uint8_t> readScreen();
 
-  // Waits until every queued GL command has finished.
+  // Waits until every queued GL command has finished. Graphics thread.
   void finish();
 
+  // Releases every GL object now; create() may follow. Graphics thread.
   void destroy();
 
  private:
