@@ -119,4 +119,13 @@ std::string ChildProcess::standardError() const {
   return text.str();
 }
 
+bool ChildProcess::hasMapped(std::string_view name) const {
+  std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    if (line.find(name) != std::string::npos) return true;
+  }
+  return false;
+}
+
 }  // namespace testsupport

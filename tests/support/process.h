@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -48,6 +49,10 @@ class ChildProcess {
 
   // Everything the child has written to standard error so far.
   std::string standardError() const;
+
+  // Whether the running child has mapped a file whose path contains `name`
+  // (from /proc/PID/maps), such as "libEGL_mesa.so".
+  bool hasMapped(std::string_view name) const;
 
  private:
   ChildProcess() = default;

@@ -30,6 +30,14 @@ std::optional<long> cardinalProperty(Display* display, Window window, const char
   return value;
 }
 
+// WM_STATE as ICCCM 4.1.3.1 has a window manager keep it: the state and no icon window.
+void setWmState(Display* display, Window window, long wmState) {
+  const Atom atom = XInternAtom(display, "WM_STATE", False);
+  const long data[2] = {wmState, static_cast<long>(None)};
+  XChangeProperty(display, window, atom, atom, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(data), 2);
+}
+
 std::string textProperty(Display* display, Window window, const char* utf8Name, Atom fallback) {
   Atom type = 0;
   int format = 0;
@@ -178,6 +186,23 @@ void X11Connection::destroy(Window window) {
 
 void X11Connection::movePointer(int x, int y) {
   XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, x, y);
+  XSync(display_, False);
+}
+
+void X11Connection::movePointerToScreen(int screen, int x, int y) {
+  XWarpPointer(display_, None, RootWindow(display_, screen), 0, 0, 0, 0, x, y);
+  XSync(display_, False);
+}
+
+void X11Connection::minimize(Window window) {
+  XUnmapWindow(display_, window);
+  setWmState(display_, window, IconicState);
+  XSync(display_, False);
+}
+
+void X11Connection::restore(Window window) {
+  setWmState(display_, window, NormalState);
+  XMapWindow(display_, window);
   XSync(display_, False);
 }
 

@@ -65,6 +65,15 @@ class X11Connection {
   // Moves the pointer to a position on the root window.
   void movePointer(int x, int y);
 
+  // Moves the pointer to a position on another screen of the display.
+  void movePointerToScreen(int screen, int x, int y);
+
+  // What a window manager does to minimise a window (there is none under
+  // Xvfb): unmaps it and sets its WM_STATE to IconicState.
+  void minimize(Window window);
+  // And to restore it: WM_STATE back to NormalState, then maps it again.
+  void restore(Window window);
+
  private:
   Display* display_ = nullptr;
   int windowsShown_ = 0;

@@ -76,32 +76,34 @@ void main() {
 }
 )";
 
-// filterMode: 0 nearest, 1 linear (texture filter LINEAR), 2 smooth: the
+// One program per filter, chosen by FILTER_MODE, so no pixel pays for a branch:
+// 0 nearest (texelFetch), 1 linear (texture filter LINEAR), 2 smooth: the
 // area-weighted mix of the logical pixels under the window pixel's footprint.
 // The footprint is narrower than a logical pixel, so it crosses at most the one
 // texel edge nearest its centre; a LINEAR fetch placed so that its weight
 // equals the share of the footprint beyond that edge gives the mix.
+// The window is opaque black under the screen, so premultiplied source-over
+// onto it leaves the colour channels as they are and alpha 1: no blending.
 constexpr const char* finalFragmentBody = R"(
 uniform sampler2D screen;
 uniform vec2 screenSize;
 uniform vec2 destinationOrigin;  // window pixels from the top-left
 uniform float framebufferHeight;
 uniform float scale;
-uniform int filterMode;
 out vec4 fragColor;
 void main() {
   vec2 window = vec2(gl_FragCoord.x, framebufferHeight - gl_FragCoord.y);
   vec2 logical = (window - destinationOrigin) / scale;
-  vec2 coord;
-  if (filterMode == 0) {
-    coord = floor(logical) + 0.5;
-  } else if (filterMode == 1) {
-    coord = logical;
-  } else {
-    vec2 edge = floor(logical + 0.5);
-    coord = edge - 0.5 + clamp((logical - edge) * scale + 0.5, 0.0, 1.0);
-  }
-  fragColor = texture(screen, coord / screenSize);
+#if FILTER_MODE == 0
+  vec4 color = texelFetch(screen, ivec2(floor(logical)), 0);
+#elif FILTER_MODE == 1
+  vec4 color = texture(screen, logical / screenSize);
+#else
+  vec2 edge = floor(logical + 0.5);
+  vec2 coord = edge - 0.5 + clamp((logical - edge) * scale + 0.5, 0.0, 1.0);
+  vec4 color = texture(screen, coord / screenSize);
+#endif
+  fragColor = vec4(color.rgb, 1.0);
 }
 )";
 
@@ -240,21 +242,25 @@ Error Renderer::createPrograms(Api api) {
   textProgram_.id =
       linkProgram(gl_, prefix, textVertexBody, textFragmentBody, textAttributes, "text", error);
   if (textProgram_.id == 0) return error;
-  finalProgram_.id =
-      linkProgram(gl_, prefix, finalVertexBody, finalFragmentBody, {}, "final-screen", error);
-  if (finalProgram_.id == 0) return error;
-
   gl_.UseProgram(textProgram_.id);
   gl_.Uniform1i(gl_.GetUniformLocation(textProgram_.id, "atlas"), 0);
   textTargetSize_ = gl_.GetUniformLocation(textProgram_.id, "targetSize");
-  gl_.UseProgram(finalProgram_.id);
-  gl_.Uniform1i(gl_.GetUniformLocation(finalProgram_.id, "screen"), 0);
-  finalDestinationClip_ = gl_.GetUniformLocation(finalProgram_.id, "destinationClip");
-  finalDestinationOrigin_ = gl_.GetUniformLocation(finalProgram_.id, "destinationOrigin");
-  finalFramebufferHeight_ = gl_.GetUniformLocation(finalProgram_.id, "framebufferHeight");
-  finalScale_ = gl_.GetUniformLocation(finalProgram_.id, "scale");
-  finalScreenSize_ = gl_.GetUniformLocation(finalProgram_.id, "screenSize");
-  finalFilterMode_ = gl_.GetUniformLocation(finalProgram_.id, "filterMode");
+
+  for (std::size_t mode = 0; mode < finalPrograms_.size(); ++mode) {
+    FinalProgram& final = finalPrograms_[mode];
+    const std::string finalPrefix =
+        std::string(prefix) + "#define FILTER_MODE " + std::to_string(mode) + "\n";
+    final.program.id = linkProgram(gl_, finalPrefix.c_str(), finalVertexBody, finalFragmentBody,
+                                   {}, "final-screen", error);
+    if (final.program.id == 0) return error;
+    gl_.UseProgram(final.program.id);
+    gl_.Uniform1i(gl_.GetUniformLocation(final.program.id, "screen"), 0);
+    final.destinationClip = gl_.GetUniformLocation(final.program.id, "destinationClip");
+    final.destinationOrigin = gl_.GetUniformLocation(final.program.id, "destinationOrigin");
+    final.framebufferHeight = gl_.GetUniformLocation(final.program.id, "framebufferHeight");
+    final.scale = gl_.GetUniformLocation(final.program.id, "scale");
+    final.screenSize = gl_.GetUniformLocation(final.program.id, "screenSize");
+  }
   gl_.UseProgram(0);
   return {};
 }
@@ -438,28 +444,22 @@ Error Renderer::drawFinalScreen(int framebufferWidth, int framebufferHeight) {
   const auto top = static_cast<float>(1.0 - placement.y / windowHeight * 2.0);
   const auto bottom =
       static_cast<float>(1.0 - (placement.y + placement.height) / windowHeight * 2.0);
-  const int filterMode = placement.filter == ScreenFilter::nearest  ? 0
-                         : placement.filter == ScreenFilter::linear ? 1
-                                                                    : 2;
+  const FinalProgram& final = finalPrograms_[static_cast<std::size_t>(placement.filter)];
 
-  gl_.UseProgram(finalProgram_.id);
-  gl_.Uniform4f(finalDestinationClip_, left, bottom, right, top);
-  gl_.Uniform2f(finalDestinationOrigin_, static_cast<float>(placement.x),
+  gl_.UseProgram(final.program.id);
+  gl_.Uniform4f(final.destinationClip, left, bottom, right, top);
+  gl_.Uniform2f(final.destinationOrigin, static_cast<float>(placement.x),
                 static_cast<float>(placement.y));
-  gl_.Uniform1f(finalFramebufferHeight_, static_cast<float>(framebufferHeight));
-  gl_.Uniform1f(finalScale_, static_cast<float>(placement.scale));
-  gl_.Uniform2f(finalScreenSize_, static_cast<float>(targetWidth_),
+  gl_.Uniform1f(final.framebufferHeight, static_cast<float>(framebufferHeight));
+  gl_.Uniform1f(final.scale, static_cast<float>(placement.scale));
+  gl_.Uniform2f(final.screenSize, static_cast<float>(targetWidth_),
                 static_cast<float>(targetHeight_));
-  gl_.Uniform1i(finalFilterMode_, filterMode);
   gl_.ActiveTexture(GL_TEXTURE0);
   gl_.BindTexture(GL_TEXTURE_2D, target_.id);
   const GLint textureFilter = placement.filter == ScreenFilter::nearest ? GL_NEAREST : GL_LINEAR;
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, textureFilter);
   gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, textureFilter);
-  // Premultiplied source-over onto the opaque black clear, as the screen would
-  // look composited on black.
-  gl_.Enable(GL_BLEND);
-  gl_.BlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  gl_.Disable(GL_BLEND);
   gl_.BindVertexArray(finalVertexArray_.id);
   gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   gl_.BindVertexArray(0);
@@ -483,7 +483,10 @@ void Renderer::finish() {
 void Renderer::destroy() {
   if (!created_) return;
   if (textProgram_.id != 0) gl_.DeleteProgram(textProgram_.id);
-  if (finalProgram_.id != 0) gl_.DeleteProgram(finalProgram_.id);
+  for (FinalProgram& final : finalPrograms_) {
+    if (final.program.id != 0) gl_.DeleteProgram(final.program.id);
+    final = {};
+  }
   if (atlas_.id != 0) gl_.DeleteTextures(1, &atlas_.id);
   if (target_.id != 0) gl_.DeleteTextures(1, &target_.id);
   if (targetFramebuffer_.id != 0) gl_.DeleteFramebuffers(1, &targetFramebuffer_.id);
@@ -491,7 +494,6 @@ void Renderer::destroy() {
   if (textVertexArray_.id != 0) gl_.DeleteVertexArrays(1, &textVertexArray_.id);
   if (finalVertexArray_.id != 0) gl_.DeleteVertexArrays(1, &finalVertexArray_.id);
   textProgram_ = {};
-  finalProgram_ = {};
   atlas_ = {};
   target_ = {};
   targetFramebuffer_ = {};

@@ -85,7 +85,16 @@ class Renderer {
   Functions gl_;
   bool created_ = false;
   ProgramName textProgram_;
-  ProgramName finalProgram_;
+  // The final pass, one program per ScreenFilter (in the enum's order).
+  struct FinalProgram {
+    ProgramName program;
+    GLint destinationClip = -1;
+    GLint destinationOrigin = -1;
+    GLint framebufferHeight = -1;
+    GLint scale = -1;
+    GLint screenSize = -1;
+  };
+  std::array<FinalProgram, 3> finalPrograms_;
   TextureName atlas_;
   TextureName target_;
   FramebufferName targetFramebuffer_;
@@ -93,12 +102,6 @@ class Renderer {
   VertexArrayName textVertexArray_;
   VertexArrayName finalVertexArray_;
   GLint textTargetSize_ = -1;
-  GLint finalDestinationClip_ = -1;
-  GLint finalDestinationOrigin_ = -1;
-  GLint finalFramebufferHeight_ = -1;
-  GLint finalScale_ = -1;
-  GLint finalScreenSize_ = -1;
-  GLint finalFilterMode_ = -1;
   std::int64_t targetWidth_ = 0;
   std::int64_t targetHeight_ = 0;
   GLint maxTextureSize_ = 0;
