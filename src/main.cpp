@@ -43,6 +43,9 @@ constexpr double msPerPhase = 400.0;
 
 }  // namespace
 
+// Paints the caption as it stands ms whole milliseconds after start.
+void drawCaption(gameloop::Image& screen, std::int64_t ms);
+
 struct Game {
   gameloop::TimePoint start;
 
@@ -57,8 +60,10 @@ struct Game {
 
 void Game::Draw(gameloop::Image& screen) const {
   screen.fill({0, 0, 0, 255});
+  drawCaption(screen, gameloop::elapsedNs(start) / 1'000'000);
+}
 
-  const std::int64_t ms = gameloop::elapsedNs(start) / 1'000'000;
+void drawCaption(gameloop::Image& screen, std::int64_t ms) {
   const double t = static_cast<double>(ms) / msPerPhase;
   const auto k = static_cast<std::int64_t>(2 * t);
 

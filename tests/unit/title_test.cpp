@@ -18,16 +18,13 @@ using gameloop::TextCommand;
 
 constexpr std::int64_t nsPerMs = 1'000'000;
 
-// Draws one frame whose elapsed time is elapsedNs (the whole milliseconds are
-// what matter). Retries if the clock crosses a millisecond during the draw.
+// The frame Draw paints elapsedNs after start: the fill, then the caption for
+// the whole milliseconds.
 Image drawAt(std::int64_t elapsedNs) {
-  for (;;) {
-    Game game{};
-    game.start.monotonicNs = gameloop::monotonicNowNs() - elapsedNs;
-    Image screen(screenW, screenH);
-    game.Draw(screen);
-    if (gameloop::elapsedNs(game.start) / nsPerMs == elapsedNs / nsPerMs) return screen;
-  }
+  Image screen(screenW, screenH);
+  screen.fill({0, 0, 0, 255});
+  drawCaption(screen, elapsedNs / nsPerMs);
+  return screen;
 }
 
 ColorScale scaleOf(Color c) {
@@ -66,6 +63,28 @@ TEST(Update, NeverFailsAndKeepsStart) {
   for (int i = 0; i < 1000; ++i) EXPECT_FALSE(game.Update());
   EXPECT_EQ(game.start.monotonicNs, start.monotonicNs);
   EXPECT_EQ(game.start.wallNs, start.wallNs);
+}
+
+TEST(Draw, PaintsTheCaptionForTheWholeMillisecondsSinceStart) {
+  Game game{gameloop::now()};
+  game.start.monotonicNs -= 1'234 * nsPerMs;
+  const std::int64_t before = gameloop::elapsedNs(game.start) / nsPerMs;
+  Image screen(screenW, screenH);
+  game.Draw(screen);
+  const std::int64_t after = gameloop::elapsedNs(game.start) / nsPerMs;
+
+  bool matched = false;  // Draw read the clock once, somewhere between the two readings
+  for (std::int64_t ms = before; ms <= after && !matched; ++ms) {
+    const Image expected = drawAt(ms * nsPerMs);
+    matched = expected.commands().size() == screen.commands().size() &&
+              std::get<gameloop::FillCommand>(screen.commands()[0]).color == Color{0, 0, 0, 255};
+    for (std::size_t i = 1; matched && i < expected.commands().size(); ++i) {
+      const auto& a = std::get<TextCommand>(expected.commands()[i]);
+      const auto& b = std::get<TextCommand>(screen.commands()[i]);
+      matched = a.utf8 == b.utf8 && a.options == b.options;
+    }
+  }
+  EXPECT_TRUE(matched) << "between " << before << " and " << after << " ms";
 }
 
 TEST(Draw, OneFillThenShadowAndLetterForEachPosition) {
