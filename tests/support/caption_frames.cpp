@@ -12,13 +12,10 @@
 namespace testsupport {
 
 gameloop::Image frameAt(std::int64_t ms) {
-  for (;;) {
-    Game game{};
-    game.start.monotonicNs = gameloop::monotonicNowNs() - ms * 1'000'000 - 100'000;
-    gameloop::Image screen(screenW, screenH);
-    game.Draw(screen);
-    if (gameloop::elapsedNs(game.start) / 1'000'000 == ms) return screen;
-  }
+  gameloop::Image screen(screenW, screenH);
+  screen.fill({0, 0, 0, 255});  // as Draw does before the caption
+  drawCaption(screen, ms);
+  return screen;
 }
 
 bool inkMatches(const gameloop::Image& frame, const RgbaImage& window) {
@@ -36,8 +33,8 @@ bool inkMatches(const gameloop::Image& frame, const RgbaImage& window) {
       const double v = static_cast<double>(texel / 6);
       const double lx = letter.options.transform.tx + 6 * u + 3;
       const double ly = letter.options.transform.ty - 66 + 6 * v + 3;
-      const gameloop::Color seen = window.pixel(static_cast<int>(left + lx * k),
-                                                static_cast<int>(top + ly * k));
+      const gameloop::Color seen =
+          window.pixel(static_cast<int>(left + lx * k), static_cast<int>(top + ly * k));
       const gameloop::ColorScale& s = letter.options.colorScale;
       const auto near = [](std::uint8_t a, float b) { return std::abs(a - b * 255.0f) <= 2.5f; };
       if (!near(seen.r, s.r) || !near(seen.g, s.g) || !near(seen.b, s.b)) return false;
@@ -63,8 +60,8 @@ bool inkMatches(const gameloop::Image& frame, const RgbaImage& window) {
     last = imagesMatch(window, expected, tolerance);
     if (last) return ::testing::AssertionSuccess() << "the frame at " << ms << " ms";
   }
-  return last << " (" << candidates << " candidate frames checked from " << minMs << " to "
-              << maxMs << " ms)";
+  return last << " (" << candidates << " candidate frames checked from " << minMs << " to " << maxMs
+              << " ms)";
 }
 
 RgbaImage toImage(const Capture& capture) {
