@@ -28,14 +28,15 @@ constexpr std::int64_t spacing = 1;  // pixels added to each enlarged advance
 constexpr std::string_view msg = "QUORVANE GAMES";
 
 constexpr gameloop::Color palette[] = {
-    {26, 28, 44, 255}, {93, 39, 93, 255}, {177, 62, 83, 255}, {239, 125, 87, 255}, {255, 205, 117, 255},
+    {26, 28, 44, 255},   {93, 39, 93, 255},    {177, 62, 83, 255},
+    {239, 125, 87, 255}, {255, 205, 117, 255},
 };
 constexpr std::int64_t paletteSize = std::ssize(palette);
 constexpr gameloop::Color shadowColor = {0, 0, 0, 180};
 
 constexpr std::int64_t letterScale = 6;
 constexpr std::int64_t letterPitch = gameloop::Face::advance * letterScale + spacing;  // 43
-constexpr std::int64_t captionLeft = (screenW - std::ssize(msg) * letterPitch) / 2;  // 19
+constexpr std::int64_t captionLeft = (screenW - std::ssize(msg) * letterPitch) / 2;    // 19
 constexpr std::int64_t restRow = screenH / 2;
 constexpr double waveAmplitude = 28.0;
 constexpr double waveStepPerLetter = 0.4;
@@ -51,7 +52,8 @@ struct Game {
 
   void Draw(gameloop::Image& screen) const;
 
-  gameloop::LogicalSize Layout(std::int64_t /*outsideWidth*/, std::int64_t /*outsideHeight*/) const {
+  gameloop::LogicalSize Layout(std::int64_t /*outsideWidth*/,
+                               std::int64_t /*outsideHeight*/) const {
     return {screenW, screenH};
   }
 
@@ -75,7 +77,8 @@ void drawCaption(gameloop::Image& screen, std::int64_t ms) {
     const gameloop::Color color = palette[(k + i) % paletteSize];
     const char32_t r = static_cast<unsigned char>(msg[static_cast<std::size_t>(i)]);
 
-    const auto drawLetter = [x, y, &screen, r](std::int64_t dx, std::int64_t dy, gameloop::Color c) {
+    const auto drawLetter = [x, y, &screen, r](std::int64_t dx, std::int64_t dy,
+                                               gameloop::Color c) {
       gameloop::DrawOptions options;
       options.transform.scale(letterScale, letterScale);
       options.transform.translate(static_cast<double>(x + dx), static_cast<double>(y + dy));

@@ -73,8 +73,9 @@ Error runGame(const GameInterface& game) {
     spec.title = s.title;
   }
   spec.api = library.api;
-  spec.creation = library.api == gl::Api::openGLES3 && !displayOffersGlxEs() ? ContextCreation::egl
-                                                                             : ContextCreation::native;
+  spec.creation = library.api == gl::Api::openGLES3 && !displayOffersGlxEs()
+                      ? ContextCreation::egl
+                      : ContextCreation::native;
   spec.screenshotKey = settings.screenshotKey;
   if (Error error = createWindow(spec)) return error;
 

@@ -42,7 +42,8 @@ WindowPlacement placeWindow(const MonitorArea& monitor, float scale, std::int64_
 }
 
 std::int64_t deviceIndependentLength(int devicePixels, float scale) {
-  return std::max<std::int64_t>(static_cast<std::int64_t>(devicePixels / static_cast<double>(scale)), 1);
+  return std::max<std::int64_t>(
+      static_cast<std::int64_t>(devicePixels / static_cast<double>(scale)), 1);
 }
 
 }  // namespace gameloop

@@ -72,9 +72,13 @@ int onXIOError(Display*) {
 
 // HACK: GLFW 3.3 restores Xlib's default error handler after each of its own
 // temporary ones, so ours goes back in after every window-system call.
-void installXErrorHandler() { XSetErrorHandler(onXError); }
+void installXErrorHandler() {
+  XSetErrorHandler(onXError);
+}
 
-void onFocus(GLFWwindow*, int focused) { state().focused.store(focused == GLFW_TRUE); }
+void onFocus(GLFWwindow*, int focused) {
+  state().focused.store(focused == GLFW_TRUE);
+}
 
 void onKey(GLFWwindow*, int key, int, int action, int) {
   if (action == GLFW_PRESS && key == state().screenshotKey) state().screenshotRequested.store(true);
@@ -173,9 +177,9 @@ Error createWindow(const WindowSpec& spec) {
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
-    glfwWindowHint(GLFW_CONTEXT_CREATION_API,
-                   spec.creation == ContextCreation::egl ? GLFW_EGL_CONTEXT_API
-                                                         : GLFW_NATIVE_CONTEXT_API);
+    glfwWindowHint(GLFW_CONTEXT_CREATION_API, spec.creation == ContextCreation::egl
+                                                  ? GLFW_EGL_CONTEXT_API
+                                                  : GLFW_NATIVE_CONTEXT_API);
   } else {
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -207,7 +211,9 @@ Error createWindow(const WindowSpec& spec) {
   return platformErrors().first();
 }
 
-GLFWwindow* window() { return state().window; }
+GLFWwindow* window() {
+  return state().window;
+}
 
 WindowReport stepWindow() {
   WindowSystemState& s = state();
@@ -231,7 +237,9 @@ WindowReport stepWindow() {
   return report;
 }
 
-bool windowFocused() { return state().focused.load(std::memory_order_relaxed); }
+bool windowFocused() {
+  return state().focused.load(std::memory_order_relaxed);
+}
 
 Error terminateWindowSystem() {
   WindowSystemState& s = state();

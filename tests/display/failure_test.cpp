@@ -68,8 +68,10 @@ TEST(Failure, UnsupportedGraphicsLibraryGivesOneLineAndNoWindow) {
       {"directx", "ui: DirectX is not supported in this environment"},
       {"metal", "ui: Metal is not supported in this environment"},
       {"playstation5", "ui: PlayStation 5 is not supported in this environment"},
-      {"vulkan", "ui: an unsupported graphics library is specified by the environment variable: vulkan"},
-      {"OpenGL", "ui: an unsupported graphics library is specified by the environment variable: OpenGL"},
+      {"vulkan",
+       "ui: an unsupported graphics library is specified by the environment variable: vulkan"},
+      {"OpenGL",
+       "ui: an unsupported graphics library is specified by the environment variable: OpenGL"},
   };
   for (const Case& c : cases) {
     const FinishedRun run = runToEnd({{"GAMELOOP_GRAPHICS_LIBRARY", c.value}});
@@ -170,8 +172,7 @@ TEST(Failure, StandardErrorClosedOrWithoutReader) {
   auto server = XvfbServer::start();
   const Environment environment{{"DISPLAY", server->display()},
                                 {"GAMELOOP_GRAPHICS_LIBRARY", "metal"}};
-  ChildProcess closed =
-      ChildProcess::start({programPath()}, environment, StandardError::closed);
+  ChildProcess closed = ChildProcess::start({programPath()}, environment, StandardError::closed);
   const ExitStatus closedStatus = closed.wait(20s);
   EXPECT_TRUE(closedStatus.exited);
   EXPECT_EQ(closedStatus.code, 1);

@@ -93,8 +93,8 @@ std::optional<RgbaImage> readPng(const std::filesystem::path& path) {
 }
 
 TEST(Screenshot, TheKeySavesTheLogicalScreenAsDrawn) {
-  const auto directory = std::filesystem::temp_directory_path() /
-                         ("quorvane-shot-" + std::to_string(getpid()));
+  const auto directory =
+      std::filesystem::temp_directory_path() / ("quorvane-shot-" + std::to_string(getpid()));
   std::filesystem::create_directories(directory);
   const std::string programFile = std::filesystem::absolute(programPath()).string();
   const auto previous = std::filesystem::current_path();
@@ -121,7 +121,8 @@ TEST(Screenshot, TheKeySavesTheLogicalScreenAsDrawn) {
   std::vector<std::filesystem::path> files;
   for (int wait = 0; wait < 100 && files.empty(); ++wait) {
     std::this_thread::sleep_for(50ms);
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) files.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+      files.push_back(entry.path());
   }
   const auto maxMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::steady_clock::now() - launched)

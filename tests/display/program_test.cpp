@@ -47,8 +47,8 @@ INSTANTIATE_TEST_SUITE_P(ContentScales, ProgramWindow,
                                          ScaleCase{192, 1280, 960, 320, 40}));
 
 TEST(Program, IgnoresItsCommandLine) {
-  ProgramUnderTest program = ProgramUnderTest::start(programPath(), {}, 0, true,
-                                                     {"--help", "-x", "whatever"});
+  ProgramUnderTest program =
+      ProgramUnderTest::start(programPath(), {}, 0, true, {"--help", "-x", "whatever"});
   ASSERT_TRUE(program.window);
   EXPECT_EQ(program.x11->title(*program.window), "Quorvane Games");
   const ExitStatus status = program.closeAndWait();

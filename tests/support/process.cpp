@@ -13,9 +13,10 @@
 
 namespace testsupport {
 
-ChildProcess ChildProcess::start(const std::vector<std::string>& argv,
-                                 const std::map<std::string, std::optional<std::string>>& environment,
-                                 StandardError standardError) {
+ChildProcess ChildProcess::start(
+    const std::vector<std::string>& argv,
+    const std::map<std::string, std::optional<std::string>>& environment,
+    StandardError standardError) {
   ChildProcess child;
   char pathTemplate[] = "/tmp/quorvane-stderr-XXXXXX";
   int stderrFd = mkstemp(pathTemplate);

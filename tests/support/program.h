@@ -34,9 +34,8 @@ struct ProgramUnderTest {
 
   // Starts an Xvfb (dpi > 0 sets Xft.dpi) and the program on it. Waits for the
   // window unless expectWindow is false.
-  static ProgramUnderTest start(const std::string& path, Environment environment = {},
-                                int dpi = 0, bool expectWindow = true,
-                                std::vector<std::string> arguments = {}) {
+  static ProgramUnderTest start(const std::string& path, Environment environment = {}, int dpi = 0,
+                                bool expectWindow = true, std::vector<std::string> arguments = {}) {
     ProgramUnderTest p;
     p.server = XvfbServer::start(dpi);
     if (!p.server) return p;

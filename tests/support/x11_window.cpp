@@ -10,7 +10,9 @@ namespace testsupport {
 
 namespace {
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }  // windows come and go under our feet
+int ignoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}  // windows come and go under our feet
 
 std::optional<long> cardinalProperty(Display* display, Window window, const char* name) {
   Atom type = 0;

@@ -43,7 +43,7 @@ class X11Connection {
   // non-empty title (the program sets the title right after showing it).
   std::optional<Window> waitForWindow(pid_t pid, std::chrono::milliseconds deadline);
 
-  std::string title(Window window);  // _NET_WM_NAME, else WM_NAME
+  std::string title(Window window);     // _NET_WM_NAME, else WM_NAME
   std::string iconName(Window window);  // _NET_WM_ICON_NAME, else WM_ICON_NAME
   WindowGeometry geometry(Window window);
   Capture capture(Window window);

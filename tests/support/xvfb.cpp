@@ -55,7 +55,9 @@ std::unique_ptr<XvfbServer> XvfbServer::start(int dpi, const std::string& screen
   return server;
 }
 
-XvfbServer::~XvfbServer() { kill(); }
+XvfbServer::~XvfbServer() {
+  kill();
+}
 
 void XvfbServer::kill() {
   if (pid_ <= 0) return;

@@ -51,14 +51,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TicksDue, OvershootGivesNoTickUntilTheCountIsReached) {
   TickCounter counter;
   (void)ticksDue(counter, 0);
-  EXPECT_EQ(ticksDue(counter, 9 * ms), 1);  // counted now 16.67 ms ahead of 0
+  EXPECT_EQ(ticksDue(counter, 9 * ms), 1);   // counted now 16.67 ms ahead of 0
   EXPECT_EQ(ticksDue(counter, 12 * ms), 0);  // d negative
   EXPECT_EQ(ticksDue(counter, 16'666'666), 0);
   EXPECT_EQ(counter.countedNs, 16'666'666);
 }
 
 TEST(TicksDue, SixtyTicksPerSecondAtAnyFrameRate) {
-  for (const std::int64_t frameNs : {1 * ms, 7 * ms, std::int64_t{16'666'667}, 20 * ms, 33 * ms, 50 * ms}) {
+  for (const std::int64_t frameNs :
+       {1 * ms, 7 * ms, std::int64_t{16'666'667}, 20 * ms, 33 * ms, 50 * ms}) {
     TickCounter counter;
     std::int64_t ticks = 0;
     for (std::int64_t t = 0; t <= 10'000 * ms; t += frameNs) ticks += ticksDue(counter, t);

@@ -42,16 +42,26 @@ struct Letter {
 
 // At less than a millisecond after start: t = 0, k = 0.
 constexpr std::array<Letter, 14> firstFrame = {{
-    {'Q', 19, 240, 0},  {'U', 62, 250, 1},  {'O', 105, 260, 2}, {'R', 148, 266, 3},
-    {'V', 191, 267, 4}, {'A', 234, 265, 0}, {'N', 277, 258, 1}, {'E', 320, 249, 2},
-    {' ', 363, 239, 3}, {'G', 406, 228, 4}, {'A', 449, 219, 0}, {'M', 492, 214, 1},
-    {'E', 535, 213, 2}, {'S', 578, 216, 3},
+    {'Q', 19, 240, 0},
+    {'U', 62, 250, 1},
+    {'O', 105, 260, 2},
+    {'R', 148, 266, 3},
+    {'V', 191, 267, 4},
+    {'A', 234, 265, 0},
+    {'N', 277, 258, 1},
+    {'E', 320, 249, 2},
+    {' ', 363, 239, 3},
+    {'G', 406, 228, 4},
+    {'A', 449, 219, 0},
+    {'M', 492, 214, 1},
+    {'E', 535, 213, 2},
+    {'S', 578, 216, 3},
 }};
 
 TEST(Layout, AlwaysTheLogicalScreen) {
   const Game game{};
-  const std::pair<std::int64_t, std::int64_t> sizes[] = {
-      {1, 1}, {640, 480}, {641, 479}, {960, 600}, {320, 240}, {10000, 3}};
+  const std::pair<std::int64_t, std::int64_t> sizes[] = {{1, 1},     {640, 480}, {641, 479},
+                                                         {960, 600}, {320, 240}, {10000, 3}};
   for (const auto& [w, h] : sizes) {
     EXPECT_EQ(game.Layout(w, h), (gameloop::LogicalSize{640, 480})) << w << "x" << h;
   }
@@ -103,16 +113,18 @@ TEST(Draw, OneFillThenShadowAndLetterForEachPosition) {
     EXPECT_EQ(letter.utf8, std::string(1, l.letter));
     EXPECT_EQ(shadow.face, &gameloop::bitmapFace());
     EXPECT_EQ(shadow.options.transform,
-              (gameloop::Transform{6, 0, 0, 6, static_cast<double>(l.x + 4), static_cast<double>(l.y + 4)}));
-    EXPECT_EQ(letter.options.transform,
-              (gameloop::Transform{6, 0, 0, 6, static_cast<double>(l.x), static_cast<double>(l.y)}));
+              (gameloop::Transform{6, 0, 0, 6, static_cast<double>(l.x + 4),
+                                   static_cast<double>(l.y + 4)}));
+    EXPECT_EQ(letter.options.transform, (gameloop::Transform{6, 0, 0, 6, static_cast<double>(l.x),
+                                                             static_cast<double>(l.y)}));
     EXPECT_EQ(shadow.options.colorScale, (ColorScale{0, 0, 0, 0.70588237f}));
     EXPECT_EQ(letter.options.colorScale, scaleOf(palette[l.entry]));
   }
 }
 
 int entryOf(const Image& screen, std::size_t letter) {
-  const ColorScale scale = std::get<TextCommand>(screen.commands()[2 + 2 * letter]).options.colorScale;
+  const ColorScale scale =
+      std::get<TextCommand>(screen.commands()[2 + 2 * letter]).options.colorScale;
   for (int e = 0; e < 5; ++e) {
     if (scaleOf(palette[e]) == scale) return e;
   }

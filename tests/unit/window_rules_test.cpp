@@ -17,10 +17,11 @@ TEST(InitialMonitor, PointerPicksTheMonitorEdgesIncludedElseThePrimary) {
     std::size_t expected;
   };
   const Case cases[] = {
-      {PointerPosition{100, 100}, 0},   {PointerPosition{2000, 500}, 1},
-      {PointerPosition{1920, 0}, 0},    // on the shared edge: the first that contains it
+      {PointerPosition{100, 100}, 0},
+      {PointerPosition{2000, 500}, 1},
+      {PointerPosition{1920, 0}, 0},     // on the shared edge: the first that contains it
       {PointerPosition{3200, 1024}, 1},  // far corner, included
-      {PointerPosition{3201, 10}, 0},   // outside every monitor
+      {PointerPosition{3201, 10}, 0},    // outside every monitor
       {PointerPosition{2500, 1050}, 0},  // below the second monitor's bottom edge
       {std::nullopt, 0},
   };
@@ -50,9 +51,11 @@ TEST(PlaceWindow, CentredAcrossAThirdDownAndKeptOnTheMonitor) {
       {{0, 0, 1920, 1080}, 2.0f, {320, 40, 1280, 960}},  // W 960, H 540: (160, 20) * 2
       {{1920, 0, 1280, 1024}, 1.0f, {1920 + 320, 181, 640, 480}},
       {{0, 0, 640, 480}, 1.0f, {0, 0, 640, 480}},
-      {{0, 0, 500, 400}, 1.0f, {0, 0, 640, 480}},    // smaller than the window: corner
+      {{0, 0, 500, 400}, 1.0f, {0, 0, 640, 480}},  // smaller than the window: corner
       {{100, 50, 500, 400}, 1.0f, {100, 50, 640, 480}},
-      {{0, 0, 1366, 768}, 1.25f, {282, 55, 800, 600}},  // W 1092, H 614: (226, 44) * 1.25, truncated
+      {{0, 0, 1366, 768},
+       1.25f,
+       {282, 55, 800, 600}},  // W 1092, H 614: (226, 44) * 1.25, truncated
   };
   for (const Case& c : cases) {
     const WindowPlacement p = placeWindow(c.monitor, c.scale, 640, 480);

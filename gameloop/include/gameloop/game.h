@@ -29,7 +29,7 @@ struct LogicalSize {
 
 template <class G>
 concept GameObject = requires(G& game, Image& screen, std::int64_t w, std::int64_t h) {
-  { game.Draw(screen) };
+  {game.Draw(screen)};
   { game.Layout(w, h) } -> std::same_as<LogicalSize>;
   { game.Update() } -> std::same_as<Error>;
 };
@@ -39,7 +39,8 @@ concept GameObject = requires(G& game, Image& screen, std::int64_t w, std::int64
 struct GameInterface {
   void* game = nullptr;
   void (*draw)(void* game, Image& screen) = nullptr;
-  LogicalSize (*layout)(void* game, std::int64_t outsideWidth, std::int64_t outsideHeight) = nullptr;
+  LogicalSize (*layout)(void* game, std::int64_t outsideWidth,
+                        std::int64_t outsideHeight) = nullptr;
   Error (*update)(void* game) = nullptr;
 };
 

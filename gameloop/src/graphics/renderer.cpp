@@ -250,8 +250,8 @@ Error Renderer::createPrograms(Api api) {
     FinalProgram& final = finalPrograms_[mode];
     const std::string finalPrefix =
         std::string(prefix) + "#define FILTER_MODE " + std::to_string(mode) + "\n";
-    final.program.id = linkProgram(gl_, finalPrefix.c_str(), finalVertexBody, finalFragmentBody,
-                                   {}, "final-screen", error);
+    final.program.id = linkProgram(gl_, finalPrefix.c_str(), finalVertexBody, finalFragmentBody, {},
+                                   "final-screen", error);
     if (final.program.id == 0) return error;
     gl_.UseProgram(final.program.id);
     gl_.Uniform1i(gl_.GetUniformLocation(final.program.id, "screen"), 0);
