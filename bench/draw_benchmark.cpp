@@ -5,11 +5,6 @@
 // Google Benchmark, run by hand (build/bench/draw_benchmark). Built with
 // -ffp-contract=off like the program, so the same arithmetic is timed. Runs on
 // the benchmark's thread, which stands in for the frame thread.
-// NOTE: GCC 12 warns that a std::string may be used uninitialised where
-// Image::fill's push_back moves the recorded commands into a larger buffer; the
-// flow analysis loses track of which variant member is live. Set before the
-// headers, since the warning points into libstdc++.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 #include <benchmark/benchmark.h>
 

@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
   }
   std::optional<Window> window = options->window;
   if (!window) {
-    window = connection.waitForWindow(*options->pid, bench::Clock::now() + std::chrono::seconds(20));
+    window =
+        connection.waitForWindow(*options->pid, bench::Clock::now() + std::chrono::seconds(20));
   }
   if (!window) {
     std::fprintf(stderr, "frame_counter: no window of process %d\n", *options->pid);

@@ -37,8 +37,10 @@ bench_use_build() {
   frame_counter=$build/bench/frame_counter
   close_window=$build/bench/close_window
   startup_timer=$build/bench/startup_timer
+  empty_game=$build/bench/empty_game
   local file
-  for file in "$title" "$bare" "$shim" "$frame_counter" "$close_window" "$startup_timer"; do
+  for file in "$title" "$bare" "$empty_game" "$shim" "$frame_counter" "$close_window" \
+    "$startup_timer"; do
     [ -e "$file" ] || bench_fail "$file is missing: build first (cmake --build $build)"
   done
   shim=$(realpath "$shim")  # LD_PRELOAD must not depend on the working directory

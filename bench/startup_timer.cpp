@@ -12,10 +12,10 @@
 // every run, then the median, fastest and slowest per program. Exit status 0
 // when every run ended with status 0; 1 otherwise; 2 on a usage error. Runs on
 // its one thread.
+#include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,7 +50,9 @@ double msBetween(bench::Clock::time_point from, bench::Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-int openPidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+int openPidfd(pid_t pid) {
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
 
 // Waits for the child to end, up to timeoutMs; its exit status, or -1.
 int waitForEnd(pid_t pid, int pidfd, int timeoutMs) {

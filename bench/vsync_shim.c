@@ -72,10 +72,10 @@ static void* resolve(const char* name, const char* soname) {
 
 // ISO C has no cast from an object pointer to a function pointer; POSIX
 // guarantees the representations agree, so the bytes are copied.
-#define RESOLVE_INTO(target, name, soname)       \
-  do {                                           \
-    void* const found = resolve(name, soname);   \
-    memcpy(&(target), &found, sizeof(target));   \
+#define RESOLVE_INTO(target, name, soname)     \
+  do {                                         \
+    void* const found = resolve(name, soname); \
+    memcpy(&(target), &found, sizeof(target)); \
   } while (0)
 
 // Once per process, on the first put.
@@ -104,8 +104,7 @@ static void waitForNextTick(void) {
   const long long nowNs = (long long)now.tv_sec * NS_PER_SECOND + now.tv_nsec;
   const long long tick = nowNs * TICKS_PER_SECOND / NS_PER_SECOND + 1;
   const long long wakeNs = tick * NS_PER_SECOND / TICKS_PER_SECOND;
-  const struct timespec wake = {(time_t)(wakeNs / NS_PER_SECOND),
-                                (long)(wakeNs % NS_PER_SECOND)};
+  const struct timespec wake = {(time_t)(wakeNs / NS_PER_SECOND), (long)(wakeNs % NS_PER_SECOND)};
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &wake, NULL) == EINTR) {
   }
 }
@@ -117,14 +116,16 @@ static void beginPut(const void* caller) {
   if (putDepth++ == 0 && isMesaCaller(caller)) waitForNextTick();
 }
 
-static void endPut(void) { --putDepth; }
+static void endPut(void) {
+  --putDepth;
+}
 
 Bool XShmPutImage(Display* display, Drawable drawable, GC gc, XImage* image, int sourceX,
                   int sourceY, int destinationX, int destinationY, unsigned int width,
                   unsigned int height, Bool sendEvent) {
   beginPut(__builtin_return_address(0));
-  const Bool result = realXShmPutImage(display, drawable, gc, image, sourceX, sourceY,
-                                       destinationX, destinationY, width, height, sendEvent);
+  const Bool result = realXShmPutImage(display, drawable, gc, image, sourceX, sourceY, destinationX,
+                                       destinationY, width, height, sendEvent);
   endPut();
   return result;
 }

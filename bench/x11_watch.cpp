@@ -16,7 +16,9 @@ namespace bench {
 
 namespace {
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }  // the watched window may be gone
+int ignoreErrors(Display*, XErrorEvent*) {
+  return 0;
+}  // the watched window may be gone
 
 std::optional<long> cardinalProperty(Display* display, Window window, const char* name) {
   Atom type = 0;

@@ -173,6 +173,8 @@ Error createWindow(const WindowSpec& spec) {
   glfwWindowHint(GLFW_AUTO_ICONIFY, GLFW_FALSE);
   glfwWindowHint(GLFW_DEPTH_BITS, 0);  // the final pass needs colour only
   glfwWindowHint(GLFW_STENCIL_BITS, 0);
+  glfwWindowHint(GLFW_ALPHA_BITS,
+                 0);  // the window shows colour; the screen's alpha stays off screen
   if (spec.api == gl::Api::openGLES3) {
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);

@@ -155,6 +155,7 @@ class RendererTest : public ::testing::TestWithParam<gl::Api> {
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_ALPHA_BITS, 0);  // as the platform's window
     glfwWindowHint(GLFW_CLIENT_API, es ? GLFW_OPENGL_ES_API : GLFW_OPENGL_API);
     glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -192,6 +193,11 @@ class RendererTest : public ::testing::TestWithParam<gl::Api> {
   RgbaImage showInWindow(int width, int height) {
     const gameloop::Error error = renderer_.drawFinalScreen(width, height);
     EXPECT_FALSE(error) << error.text();
+    return readWindow(width, height);
+  }
+
+  // The window's back buffer as it stands, top row first.
+  RgbaImage readWindow(int width, int height) {
     std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width * height * 4));
     library_.functions.PixelStorei(gl::GL_PACK_ALIGNMENT, 1);
     library_.functions.ReadPixels(0, 0, width, height, gl::GL_RGBA, gl::GL_UNSIGNED_BYTE,
@@ -383,6 +389,45 @@ TEST_P(RendererTest, FinalPassShowsTheScreenScaledAndCentred) {
     EXPECT_TRUE(imagesMatch(showInWindow(c.width, c.height),
                             testsupport::referenceFinalScreen(reference(frame), c.width, c.height),
                             c.tolerance));
+  }
+}
+
+TEST_P(RendererTest, AFrameAtScaleOneShowsInTheWindowAsThroughTheFinalPass) {
+  // At scale 1 a frame is drawn into the window directly: translucent fills
+  // and ink, fills in mid-frame, a rotated glyph and one reaching past the
+  // screen's right edge must look as the final pass would show them, bars
+  // included; a frame that is captured goes off screen and is the reference.
+  const std::vector<DrawCommand> frame{
+      FillCommand{{10, 20, 30, 255}},
+      text("QR", {4, -3, 3, 4, 300.48, 200.36}, letterColor),
+      FillCommand{{0, 0, 0, 0}},
+      FillCommand{{64, 64, 64, 128}},
+      text("QR", {4, -3, 3, 4, 300.48, 200.36}, {100, 50, 0, 200}),
+      text("Q", letterTransform(620, 470), letterColor),
+      text("G", letterTransform(-20, 100), shadowColor),
+  };
+  const RgbaImage screen = reference(frame);
+  struct WindowCase {
+    int width;
+    int height;
+  };
+  for (const WindowCase c : {WindowCase{640, 480}, {640, 600}, {700, 480}, {643, 480}}) {
+    SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+    ASSERT_NO_FATAL_FAILURE(open(c.width, c.height));
+    ASSERT_EQ(gl::placeFinalScreen(640, 480, c.width, c.height).scale, 1.0);
+    const RgbaImage expected = testsupport::referenceFinalScreen(screen, c.width, c.height);
+    for (int pass = 0; pass < 2; ++pass) {  // the second over the first one's leftovers
+      const gameloop::Error error =
+          renderer_.drawFrame(640, 480, frame, c.width, c.height, nullptr);
+      ASSERT_FALSE(error) << error.text();
+      EXPECT_TRUE(imagesMatch(readWindow(c.width, c.height), expected));
+    }
+    std::vector<std::uint8_t> captured;
+    const gameloop::Error error =
+        renderer_.drawFrame(640, 480, frame, c.width, c.height, &captured);
+    ASSERT_FALSE(error) << error.text();
+    EXPECT_TRUE(imagesMatch(RgbaImage(640, 480, std::move(captured)), screen));
+    EXPECT_TRUE(imagesMatch(readWindow(c.width, c.height), expected));
   }
 }
 

@@ -96,6 +96,7 @@ inline constexpr GLenum GL_FRAMEBUFFER_COMPLETE = 0x8CD5;
   X(void, Disable, (GLenum cap))                                                                  \
   X(void, BlendFuncSeparate, (GLenum srcRGB, GLenum dstRGB, GLenum srcAlpha, GLenum dstAlpha))    \
   X(void, Viewport, (GLint x, GLint y, GLsizei width, GLsizei height))                            \
+  X(void, Scissor, (GLint x, GLint y, GLsizei width, GLsizei height))                             \
   X(void, ClearColor, (GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha))                  \
   X(void, Clear, (GLbitfield mask))                                                               \
   X(void, PixelStorei, (GLenum pname, GLint param))                                               \

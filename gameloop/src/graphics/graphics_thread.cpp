@@ -59,9 +59,8 @@ void GraphicsThread::run() {
         result = renderer_.create(library_->functions, library_->api);
         break;
       case Job::frame:
-        result = renderer_.drawScreen(screen_->width(), screen_->height(), screen_->commands());
-        if (!result && capture_ != nullptr) *capture_ = renderer_.readScreen();
-        if (!result) result = renderer_.drawFinalScreen(framebufferWidth_, framebufferHeight_);
+        result = renderer_.drawFrame(screen_->width(), screen_->height(), screen_->commands(),
+                                     framebufferWidth_, framebufferHeight_, capture_);
         if (!result) glfwSwapBuffers(window_);
         break;
       case Job::stop:

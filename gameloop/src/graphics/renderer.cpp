@@ -44,6 +44,7 @@ constexpr const char* desktopPrefix = "#version 150 core\n";
 
 constexpr const char* textVertexBody = R"(
 uniform vec2 targetSize;
+uniform float rowDirection;  // 1 off screen, -1 in the window
 in vec2 position;
 in vec2 texel;
 in vec4 colorScale;
@@ -52,8 +53,10 @@ out vec4 tint;
 void main() {
   atlasTexel = texel;
   tint = colorScale;
-  // Target row 0 is the screen's top row, so y needs no flip here.
-  gl_Position = vec4(position / targetSize * 2.0 - 1.0, 0.0, 1.0);
+  // The target's row 0 is the screen's top row, so y is flipped only for the
+  // window, whose row 0 is its bottom one.
+  vec2 clip = position / targetSize * 2.0 - 1.0;
+  gl_Position = vec4(clip.x, clip.y * rowDirection, 0.0, 1.0);
 }
 )";
 
@@ -245,6 +248,7 @@ Error Renderer::createPrograms(Api api) {
   gl_.UseProgram(textProgram_.id);
   gl_.Uniform1i(gl_.GetUniformLocation(textProgram_.id, "atlas"), 0);
   textTargetSize_ = gl_.GetUniformLocation(textProgram_.id, "targetSize");
+  textRowDirection_ = gl_.GetUniformLocation(textProgram_.id, "rowDirection");
 
   for (std::size_t mode = 0; mode < finalPrograms_.size(); ++mode) {
     FinalProgram& final = finalPrograms_[mode];
@@ -363,19 +367,69 @@ void Renderer::appendText(const TextCommand& command) {
   });
 }
 
+Error Renderer::drawFrame(std::int64_t width, std::int64_t height,
+                          std::span<const DrawCommand> commands, int framebufferWidth,
+                          int framebufferHeight, std::vector<std::uint8_t>* capture) {
+  const bool framebufferEmpty = framebufferWidth < 1 || framebufferHeight < 1;
+  const FinalScreenPlacement placement =
+      framebufferEmpty ? FinalScreenPlacement{}
+                       : placeFinalScreen(width, height, framebufferWidth, framebufferHeight);
+  if (capture != nullptr || framebufferEmpty || placement.scale != 1.0) {
+    if (Error error = drawScreen(width, height, commands)) return error;
+    if (capture != nullptr) *capture = readScreen();
+    return drawFinalScreen(framebufferWidth, framebufferHeight);
+  }
+
+  // The screen's colour channels are what the final pass would write; the
+  // window has no alpha channel to differ in.
+  gatherSteps(commands);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+  const auto x = static_cast<GLint>(placement.x);
+  const auto y = static_cast<GLint>(placement.y);
+  const bool coversWindow = width == framebufferWidth && height == framebufferHeight;
+  const bool startsWithFill = !steps_.empty() && steps_.front().isFill;
+  gl_.Disable(GL_SCISSOR_TEST);
+  if (!coversWindow || !startsWithFill) {
+    gl_.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
+  }
+  if (!coversWindow) {
+    gl_.Scissor(x, framebufferHeight - y - static_cast<GLint>(height), static_cast<GLsizei>(width),
+                static_cast<GLsizei>(height));
+    gl_.Enable(GL_SCISSOR_TEST);  // the screen's fills stop at its edges
+  }
+  runSteps(x, framebufferHeight - y - static_cast<GLint>(height), static_cast<GLsizei>(width),
+           static_cast<GLsizei>(height), true);
+  gl_.Disable(GL_SCISSOR_TEST);
+  return takeError("drawing the screen into the window");
+}
+
 Error Renderer::drawScreen(std::int64_t width, std::int64_t height,
                            std::span<const DrawCommand> commands) {
   if (width != targetWidth_ || height != targetHeight_) {
     if (Error error = resizeTarget(width, height)) return error;
   }
+  gatherSteps(commands);
+  gl_.BindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_.id);
+  gl_.Disable(GL_SCISSOR_TEST);
+  runSteps(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), false);
+  return takeError("drawing the screen image");
+}
 
-  // Gather the whole frame first so the glyphs go up in a single upload.
+// Gathers the whole frame first so the glyphs go up in a single upload. A fill
+// replaces every pixel, so a fill with nothing drawn since the one before it
+// takes that one's place.
+void Renderer::gatherSteps(std::span<const DrawCommand> commands) {
   vertices_.clear();
   steps_.clear();
   for (const DrawCommand& command : commands) {
     if (const auto* fill = std::get_if<FillCommand>(&command)) {
-      steps_.push_back(
-          {.isFill = true, .fillColor = fill->color, .firstVertex = 0, .vertexCount = 0});
+      if (!steps_.empty() && steps_.back().isFill) {
+        steps_.back().fillColor = fill->color;
+      } else {
+        steps_.push_back(
+            {.isFill = true, .fillColor = fill->color, .firstVertex = 0, .vertexCount = 0});
+      }
       continue;
     }
     const auto firstVertex = static_cast<GLint>(vertices_.size() / floatsPerVertex);
@@ -391,10 +445,11 @@ Error Renderer::drawScreen(std::int64_t width, std::int64_t height,
                         .vertexCount = vertexCount});
     }
   }
+}
 
-  gl_.BindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer_.id);
-  gl_.Viewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-  gl_.Disable(GL_SCISSOR_TEST);
+void Renderer::runSteps(GLint viewportX, GLint viewportY, GLsizei width, GLsizei height,
+                        bool flipRows) {
+  gl_.Viewport(viewportX, viewportY, width, height);
   gl_.Disable(GL_DEPTH_TEST);
   gl_.Disable(GL_CULL_FACE);
   gl_.Disable(GL_DITHER);
@@ -406,6 +461,7 @@ Error Renderer::drawScreen(std::int64_t width, std::int64_t height,
                    vertices_.data(), GL_STREAM_DRAW);
     gl_.UseProgram(textProgram_.id);
     gl_.Uniform2f(textTargetSize_, static_cast<float>(width), static_cast<float>(height));
+    gl_.Uniform1f(textRowDirection_, flipRows ? -1.0f : 1.0f);
     gl_.ActiveTexture(GL_TEXTURE0);
     gl_.BindTexture(GL_TEXTURE_2D, atlas_.id);
     gl_.BindVertexArray(textVertexArray_.id);
@@ -421,7 +477,6 @@ Error Renderer::drawScreen(std::int64_t width, std::int64_t height,
     }
   }
   gl_.BindVertexArray(0);
-  return takeError("drawing the screen image");
 }
 
 Error Renderer::drawFinalScreen(int framebufferWidth, int framebufferHeight) {

@@ -31,6 +31,15 @@ class Renderer {
   // Compiles the shaders and makes the glyph atlas for this API. Graphics thread.
   Error create(const Functions& gl, Api api);
 
+  // One frame into the default framebuffer of framebufferWidth by
+  // framebufferHeight device pixels, not swapped. At a scale of exactly 1 the
+  // commands draw straight into the window's pixels (the final pass would copy
+  // them one for one, and it is the costliest draw of a frame); otherwise, or
+  // when capture is given, they go through the off-screen target, and capture
+  // receives its pixels as readScreen() gives them. Graphics thread.
+  Error drawFrame(std::int64_t width, std::int64_t height, std::span<const DrawCommand> commands,
+                  int framebufferWidth, int framebufferHeight, std::vector<std::uint8_t>* capture);
+
   // Carries out commands on the off-screen target, which is (re)made at
   // width by height when its size differs. The target is not cleared first:
   // the platform records its transparent clear as the first fill. Graphics thread.
@@ -79,7 +88,11 @@ class Renderer {
   Error createPrograms(Api api);
   Error createAtlas();
   Error resizeTarget(std::int64_t width, std::int64_t height);
+  void gatherSteps(std::span<const DrawCommand> commands);
   void appendText(const TextCommand& command);
+  // Carries out steps_ in the viewport given in framebuffer pixels (rows from
+  // the bottom); flipRows when the framebuffer's row 0 is the screen's bottom.
+  void runSteps(GLint viewportX, GLint viewportY, GLsizei width, GLsizei height, bool flipRows);
   Error takeError(const char* during);
 
   Functions gl_;
@@ -102,6 +115,7 @@ class Renderer {
   VertexArrayName textVertexArray_;
   VertexArrayName finalVertexArray_;
   GLint textTargetSize_ = -1;
+  GLint textRowDirection_ = -1;
   std::int64_t targetWidth_ = 0;
   std::int64_t targetHeight_ = 0;
   GLint maxTextureSize_ = 0;
