@@ -12,6 +12,7 @@
 // every run, then the median, fastest and slowest per program. Exit status 0
 // when every run ended with status 0; 1 otherwise; 2 on a usage error. Runs on
 // its one thread.
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -72,8 +73,15 @@ RunResult timeOneRun(bench::WatchConnection& connection, const std::string& path
 
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
   pid_t pid = -1;
+  // The programs' standard output (the empty game's tick count) is not part
+  // of this table; standard error stays, so a failure shows.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   const auto launched = bench::Clock::now();
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return result;
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return result;
   const int pidfd = openPidfd(pid);
 
   std::map<Window, Damage> damages;  // every new top-level window, mapped or not
