@@ -447,7 +447,7 @@ TEST(Stall, TheProgramShowsACaptionFrameAfterAStopAndClosesCleanly) {
   std::this_thread::sleep_for(2s);
   const auto continued = Clock::now();
   program.process->signal(SIGCONT);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(program.x11->waitForFrames(*program.window, 2, 30s));
 
   const Capture capture = program.x11->capture(*program.window);
   ASSERT_EQ(capture.width, 640);
@@ -474,7 +474,7 @@ TEST(Minimise, TheProgramRunsOnAndShowsACaptionFrameOnceRestored) {
   EXPECT_TRUE(program.process->running());
   const auto restored = Clock::now();
   program.x11->restore(*program.window);
-  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(program.x11->waitForFrames(*program.window, 2, 30s));
 
   const WindowGeometry g = program.x11->geometry(*program.window);
   EXPECT_EQ(g.width, 640);

@@ -43,8 +43,10 @@ TEST_P(Picture, IsACaptionFrame) {
   const auto launched = std::chrono::steady_clock::now();
   ProgramUnderTest program = ProgramUnderTest::start(programPath(), {}, c.dpi);
   ASSERT_TRUE(program.window);
+  ASSERT_TRUE(program.x11->waitForFrames(*program.window, 1, 30s));
   if (c.imposedWidth != 0) program.x11->resize(*program.window, c.imposedWidth, c.imposedHeight);
-  std::this_thread::sleep_for(400ms);  // a few frames at the new size
+  // A frame in flight at the resize may still have the old size.
+  ASSERT_TRUE(program.x11->waitForFrames(*program.window, 3, 30s));
 
   const Capture capture = program.x11->capture(*program.window);
   const auto maxMs = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -69,8 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Picture, BarsAreBlack) {
   ProgramUnderTest program = ProgramUnderTest::start(programPath());
   ASSERT_TRUE(program.window);
+  ASSERT_TRUE(program.x11->waitForFrames(*program.window, 1, 30s));
   program.x11->resize(*program.window, 960, 600);
-  std::this_thread::sleep_for(400ms);
+  ASSERT_TRUE(program.x11->waitForFrames(*program.window, 3, 30s));
   const RgbaImage window = toImage(program.x11->capture(*program.window));
   int nonBlack = 0;
   for (int y = 0; y < 600; ++y) {

@@ -3,6 +3,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
 
 #include <thread>
 
@@ -75,7 +77,16 @@ std::uint32_t Capture::pixel(int x, int y) const {
 
 X11Connection::X11Connection(const std::string& display) {
   display_ = XOpenDisplay(display.c_str());
-  if (display_ != nullptr) XSetErrorHandler(ignoreErrors);
+  if (display_ == nullptr) return;
+  XSetErrorHandler(ignoreErrors);
+  int eventBase = 0;
+  int errorBase = 0;
+  int major = 0;
+  int minor = 0;
+  if (XDamageQueryExtension(display_, &eventBase, &errorBase) &&
+      XDamageQueryVersion(display_, &major, &minor)) {  // DAMAGE needs its version asked first
+    damageNotify_ = eventBase + XDamageNotify;
+  }
 }
 
 X11Connection::~X11Connection() {
@@ -176,9 +187,43 @@ int X11Connection::windowsShown() {
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
-    if (event.type == MapNotify) ++windowsShown_;
+    countEvent(event);
   }
   return windowsShown_;
+}
+
+void X11Connection::countEvent(const XEvent& event) {
+  if (event.type == MapNotify) ++windowsShown_;
+}
+
+bool X11Connection::waitForFrames(Window window, int frames, std::chrono::milliseconds timeout) {
+  if (damageNotify_ < 0) return false;
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  // Reports once the damage turns non-empty; subtracting it arms the next one.
+  const Damage damage = XDamageCreate(display_, window, XDamageReportNonEmpty);
+  XSync(display_, False);
+  int seen = 0;
+  while (seen < frames) {
+    while (seen < frames && XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      countEvent(event);
+      if (event.type == damageNotify_ &&
+          reinterpret_cast<const XDamageNotifyEvent&>(event).drawable == window) {
+        ++seen;
+        XDamageSubtract(display_, damage, None, None);
+        XFlush(display_);
+      }
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (seen >= frames || left.count() <= 0) break;
+    pollfd readable{ConnectionNumber(display_), POLLIN, 0};
+    poll(&readable, 1, static_cast<int>(left.count()));
+  }
+  XDamageDestroy(display_, damage);
+  XSync(display_, False);
+  return seen >= frames;
 }
 
 void X11Connection::destroy(Window window) {

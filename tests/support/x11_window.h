@@ -54,6 +54,11 @@ class X11Connection {
   // Imposes a size, as a window manager may.
   void resize(Window window, int width, int height);
 
+  // Waits until frames more frames have been presented on the window, counted
+  // by the DAMAGE reports each swap sends (frames come late under the
+  // sanitizers, so a fixed pause is no proof of one). False at the timeout.
+  bool waitForFrames(Window window, int frames, std::chrono::milliseconds timeout);
+
   // Starts noting every top-level window shown on the display from now on.
   void watchWindows();
   // How many windows were shown since watchWindows().
@@ -75,7 +80,10 @@ class X11Connection {
   void restore(Window window);
 
  private:
+  void countEvent(const XEvent& event);
+
   Display* display_ = nullptr;
+  int damageNotify_ = -1;  // the DAMAGE notify event type; -1 without the extension
   int windowsShown_ = 0;
 };
 
