@@ -4,6 +4,9 @@
 // RGBA8 texture whose row 0 is the logical screen's top row, so target pixel
 // (x, y) is screen pixel (x, y) and readScreen() needs no flip; the final pass
 // flips instead, since the window's framebuffer counts rows from the bottom.
+// At a scale of exactly 1 a frame skips the target and is drawn into the
+// window's own pixels, rows flipped, in a scissored viewport: the final pass
+// would copy it one for one and costs more than the rest of the frame.
 // Text is drawn as glyph quads sampling an atlas of the bitmap face; all glyphs
 // of a frame go up in one buffer upload and one draw call per run between fills.
 #include "graphics/renderer.h"
@@ -380,8 +383,8 @@ Error Renderer::drawFrame(std::int64_t width, std::int64_t height,
     return drawFinalScreen(framebufferWidth, framebufferHeight);
   }
 
-  // The screen's colour channels are what the final pass would write; the
-  // window has no alpha channel to differ in.
+  // The colour channels come out as the final pass would write them; the
+  // window's alpha is never shown (the platform asks for a window without one).
   gatherSteps(commands);
   gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
   const auto x = static_cast<GLint>(placement.x);
