@@ -5,7 +5,10 @@
 // any other part of the platform.
 #include "gameloop/fatal_log.h"
 
+#include <pthread.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <cerrno>
@@ -24,6 +27,19 @@ std::int64_t wallClockNs() {
   return std::int64_t{reading.tv_sec} * 1'000'000'000 + reading.tv_nsec;
 }
 
+// A pipe without a reader ends the process by SIGPIPE's default action, as
+// for any program, though the window system keeps the signal blocked so that
+// a lost display is reported instead: the write left it pending on this thread.
+[[noreturn]] void endByBrokenPipe() {
+  ::signal(SIGPIPE, SIG_DFL);
+  sigset_t brokenPipe;
+  sigemptyset(&brokenPipe);
+  sigaddset(&brokenPipe, SIGPIPE);
+  ::pthread_sigmask(SIG_UNBLOCK, &brokenPipe, nullptr);
+  ::raise(SIGPIPE);  // in case it was not pending after all
+  ::_exit(1);
+}
+
 // One write(2) for the whole line, so lines from several processes sharing
 // stderr never interleave; only a short write continues with the rest.
 void writeToStandardError(const std::string& line) {
@@ -31,6 +47,7 @@ void writeToStandardError(const std::string& line) {
   while (written < line.size()) {
     const ssize_t count = ::write(STDERR_FILENO, line.data() + written, line.size() - written);
     if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EPIPE) endByBrokenPipe();
     if (count <= 0) return;  // Nowhere to report it: the exit status still says it.
     written += static_cast<std::size_t>(count);
   }

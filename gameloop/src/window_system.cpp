@@ -7,7 +7,10 @@
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
 
+#include <pthread.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <cstdio>
@@ -109,6 +112,15 @@ ErrorSlot& platformErrors() {
 }
 
 Error initializeWindowSystem() {
+  // A write to a display that has gone away must come back as an error, which
+  // Xlib turns into the lost-display line, not end the process silently by
+  // SIGPIPE (Mesa writes frames from the graphics thread). Blocked before any
+  // thread starts, so every thread inherits it; the fatal log gives standard
+  // error the default action back.
+  sigset_t brokenPipe;
+  sigemptyset(&brokenPipe);
+  sigaddset(&brokenPipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
   XInitThreads();  // three threads share the connection
   glfwSetErrorCallback(onGlfwError);
   state().creating.store(true);  // any failure here stops the program

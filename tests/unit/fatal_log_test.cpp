@@ -178,16 +178,19 @@ std::int64_t wallSecondsNow() {
 }
 
 // Standard error of a child that called fatal() must be exactly one fatal line
-// for text, stamped with some second in [earliest, latest] in zone.
+// for text, stamped in zone with some second from earliest to the match. The
+// matcher is made before the child runs, so the latest second is read when it
+// matches, after the child has ended.
 class IsFatalLine {
  public:
-  IsFatalLine(TimeZone zone, std::string text, std::int64_t earliest, std::int64_t latest)
-      : zone_(std::move(zone)), text_(std::move(text)), earliest_(earliest), latest_(latest) {}
+  IsFatalLine(TimeZone zone, std::string text, std::int64_t earliest)
+      : zone_(std::move(zone)), text_(std::move(text)), earliest_(earliest) {}
 
   using is_gtest_matcher = void;
 
   bool MatchAndExplain(const std::string& output, std::ostream*) const {
-    for (std::int64_t second = earliest_; second <= latest_; ++second) {
+    const std::int64_t latest = wallSecondsNow();
+    for (std::int64_t second = earliest_; second <= latest; ++second) {
       const LocalDateTime when = gameloop::toLocalDateTime(zone_, second * nsPerSecond);
       if (output == gameloop::formatFatalLine(when, text_)) return true;
     }
@@ -203,7 +206,6 @@ class IsFatalLine {
   TimeZone zone_;
   std::string text_;
   std::int64_t earliest_;
-  std::int64_t latest_;
 };
 
 TEST(FatalDeathTest, WritesOneLineInUtcAndExitsWithStatusOne) {
@@ -214,8 +216,8 @@ TEST(FatalDeathTest, WritesOneLineInUtcAndExitsWithStatusOne) {
         gameloop::fatal(gameloop::Error::failure("ui: Metal is not supported in this environment"));
       },
       ::testing::ExitedWithCode(1),
-      ::testing::Matcher<const std::string&>(IsFatalLine(
-          TimeZone(), "ui: Metal is not supported in this environment", before, wallSecondsNow())));
+      ::testing::Matcher<const std::string&>(
+          IsFatalLine(TimeZone(), "ui: Metal is not supported in this environment", before)));
 }
 
 TEST(FatalDeathTest, StampsTheLineInTheZoneNamedByTz) {
@@ -233,7 +235,7 @@ TEST(FatalDeathTest, StampsTheLineInTheZoneNamedByTz) {
         gameloop::fatal(text);
       },
       ::testing::ExitedWithCode(1),
-      ::testing::Matcher<const std::string&>(IsFatalLine(*zone, text, before, wallSecondsNow())));
+      ::testing::Matcher<const std::string&>(IsFatalLine(*zone, text, before)));
 }
 
 TEST(FatalDeathTest, EndsTheProcessFromAnotherThreadWithoutWaiting) {
@@ -249,7 +251,7 @@ TEST(FatalDeathTest, EndsTheProcessFromAnotherThreadWithoutWaiting) {
       },
       ::testing::ExitedWithCode(1),
       ::testing::Matcher<const std::string&>(
-          IsFatalLine(TimeZone(), "gamepad: Read failed", before, wallSecondsNow())));
+          IsFatalLine(TimeZone(), "gamepad: Read failed", before)));
 }
 
 TEST(FatalDeathTest, RunsNoExitHandlers) {
@@ -263,8 +265,7 @@ TEST(FatalDeathTest, RunsNoExitHandlers) {
         gameloop::fatal("x");
       },
       ::testing::ExitedWithCode(1),
-      ::testing::Matcher<const std::string&>(
-          IsFatalLine(TimeZone(), "x", before, wallSecondsNow())));
+      ::testing::Matcher<const std::string&>(IsFatalLine(TimeZone(), "x", before)));
 }
 
 // How a child that calls fatal() ends when standard error cannot take the line.
