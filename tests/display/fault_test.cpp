@@ -447,7 +447,8 @@ TEST(Stall, TheProgramShowsACaptionFrameAfterAStopAndClosesCleanly) {
   std::this_thread::sleep_for(2s);
   const auto continued = Clock::now();
   program.process->signal(SIGCONT);
-  ASSERT_TRUE(program.x11->waitForFrames(*program.window, 2, 30s));
+  // The first may be the frame the stop caught on its way to the server.
+  ASSERT_TRUE(program.x11->waitForFrames(*program.window, 3, 30s));
 
   const Capture capture = program.x11->capture(*program.window);
   ASSERT_EQ(capture.width, 640);

@@ -200,8 +200,17 @@ bool X11Connection::waitForFrames(Window window, int frames, std::chrono::millis
   if (damageNotify_ < 0) return false;
   const auto end = std::chrono::steady_clock::now() + timeout;
   // Reports once the damage turns non-empty; subtracting it arms the next one.
+  // The server reports the whole window as damaged when the object is made:
+  // that report and any before it are no frame of ours.
   const Damage damage = XDamageCreate(display_, window, XDamageReportNonEmpty);
   XSync(display_, False);
+  XDamageSubtract(display_, damage, None, None);
+  XSync(display_, False);
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    countEvent(event);
+  }
   int seen = 0;
   while (seen < frames) {
     while (seen < frames && XPending(display_) > 0) {
