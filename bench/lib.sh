@@ -4,6 +4,7 @@
 
 # Every process a script starts is noted here and ended on exit.
 bench_pids=()
+xvfb_pids=()
 bench_tmp=$(mktemp -d /tmp/quorvane-bench.XXXXXX)
 
 bench_cleanup() {
@@ -14,10 +15,10 @@ bench_cleanup() {
   for pid in "${bench_pids[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
-  if [ -n "${xvfb_pid:-}" ]; then
-    kill -TERM "$xvfb_pid" 2>/dev/null || true  # Xvfb removes its lock and socket itself
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  for pid in "${xvfb_pids[@]}"; do
+    kill -TERM "$pid" 2>/dev/null || true  # Xvfb removes its lock and socket itself
+    wait "$pid" 2>/dev/null || true
+  done
   rm -rf "$bench_tmp"
 }
 trap bench_cleanup EXIT
@@ -47,12 +48,14 @@ bench_use_build() {
 }
 
 # Starts a private Xvfb (-noreset, one 1920x1080x24 screen, no TCP) on a free
-# display number it picks itself; sets display and xvfb_pid.
+# display number it picks itself; sets display and xvfb_pid. A second call
+# starts a second server and sets them anew.
 bench_start_xvfb() {
   local ready=$bench_tmp/displayfd
   : >"$ready"
   Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 3>"$ready" >/dev/null 2>&1 &
   xvfb_pid=$!
+  xvfb_pids+=("$xvfb_pid")
   local tries
   for tries in $(seq 100); do
     if [ -s "$ready" ]; then  # one write of "N\n" once the server is ready
@@ -80,11 +83,12 @@ bench_start_program() {
   bench_pids+=("$program_pid")
 }
 
-# Asks the program's window to close and waits up to 10 s for the process to
-# end (then kills it); sets program_status to its exit status.
+# Asks the program's window (on display, or on the display given second) to
+# close and waits up to 10 s for the process to end (then kills it); sets
+# program_status to its exit status.
 bench_close_program() {
   local pid=$1
-  "$close_window" --display "$display" --pid "$pid" || true
+  "$close_window" --display "${2:-$display}" --pid "$pid" || true
   local tries
   for tries in $(seq 200); do
     kill -0 "$pid" 2>/dev/null || break

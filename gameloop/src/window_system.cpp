@@ -34,6 +34,11 @@ struct WindowSystemState {
   int screenshotKey = -1;
   std::int64_t outsideWidth = 640;  // last recorded while not minimised
   std::int64_t outsideHeight = 480;
+  // Kept from GLFW's events, so a frame's window step asks the X server
+  // nothing (asking costs two round trips a frame). Initial thread only.
+  int framebufferWidth = 0;
+  int framebufferHeight = 0;
+  bool iconified = false;
 };
 
 WindowSystemState& state() {
@@ -77,6 +82,15 @@ int onXIOError(Display*) {
 // temporary ones, so ours goes back in after every window-system call.
 void installXErrorHandler() {
   XSetErrorHandler(onXError);
+}
+
+void onFramebufferSize(GLFWwindow*, int width, int height) {
+  state().framebufferWidth = width;
+  state().framebufferHeight = height;
+}
+
+void onIconify(GLFWwindow*, int iconified) {
+  state().iconified = iconified == GLFW_TRUE;
 }
 
 void onFocus(GLFWwindow*, int focused) {
@@ -211,6 +225,8 @@ Error createWindow(const WindowSpec& spec) {
   }
   s.creating.store(false);
 
+  glfwSetFramebufferSizeCallback(s.window, onFramebufferSize);
+  glfwSetWindowIconifyCallback(s.window, onIconify);
   glfwSetWindowFocusCallback(s.window, onFocus);
   glfwSetKeyCallback(s.window, onKey);
   glfwSetWindowPos(s.window, placement.x, placement.y);
@@ -219,6 +235,8 @@ Error createWindow(const WindowSpec& spec) {
   glfwSetWindowTitle(s.window, spec.title.c_str());
   glfwMakeContextCurrent(nullptr);  // the graphics thread makes it current
   s.focused.store(glfwGetWindowAttrib(s.window, GLFW_FOCUSED) == GLFW_TRUE);
+  glfwGetFramebufferSize(s.window, &s.framebufferWidth, &s.framebufferHeight);
+  s.iconified = glfwGetWindowAttrib(s.window, GLFW_ICONIFIED) == GLFW_TRUE;
   installXErrorHandler();
   s.outsideWidth = spec.width;
   s.outsideHeight = spec.height;
@@ -236,8 +254,9 @@ WindowReport stepWindow() {
 
   WindowReport report;
   report.closeRequested = glfwWindowShouldClose(s.window) == GLFW_TRUE;
-  glfwGetFramebufferSize(s.window, &report.framebufferWidth, &report.framebufferHeight);
-  if (glfwGetWindowAttrib(s.window, GLFW_ICONIFIED) != GLFW_TRUE) {
+  report.framebufferWidth = s.framebufferWidth;
+  report.framebufferHeight = s.framebufferHeight;
+  if (!s.iconified) {
     float scaleX = 1.0f;
     float scaleY = 1.0f;
     glfwGetWindowContentScale(s.window, &scaleX, &scaleY);
