@@ -7,8 +7,11 @@
 // At a scale of exactly 1 a frame skips the target and is drawn into the
 // window's own pixels, rows flipped, in a scissored viewport: the final pass
 // would copy it one for one and costs more than the rest of the frame.
-// Text is drawn as glyph quads sampling an atlas of the bitmap face; all glyphs
-// of a frame go up in one buffer upload and one draw call per run between fills.
+// Text is drawn as flat quads, one for each horizontal run of ink in a glyph
+// row: the face's masks are 0 or 255, so a run's quad covers exactly the
+// pixels whose centres map into its texels, as nearest sampling would, with no
+// texture read and no fragment spent on the blank part of a cell. All quads of
+// a frame go up in one buffer upload and one draw call per run between fills.
 #include "graphics/renderer.h"
 
 #include <cmath>
@@ -21,22 +24,12 @@
 namespace gameloop::gl {
 namespace {
 
-// Atlas layout: glyph cells in a grid, each with a one-texel transparent frame
-// so that a texel coordinate rounded just outside a cell reads nothing.
-constexpr int atlasColumns = 16;
-constexpr int atlasRows = (Face::glyphCount + atlasColumns - 1) / atlasColumns;
-constexpr int atlasCellWidth = Face::cellWidth + 2;
-constexpr int atlasCellHeight = Face::cellHeight + 2;
-constexpr int atlasWidth = atlasColumns * atlasCellWidth;
-constexpr int atlasHeight = atlasRows * atlasCellHeight;
-
-// Vertex attributes of the text program: target position (pixels, y down),
-// atlas texel coordinate, colour scale.
+// Vertex attributes of the text program: target position (pixels, y down)
+// and colour scale.
 constexpr GLuint positionAttribute = 0;
-constexpr GLuint texelAttribute = 1;
-constexpr GLuint colorScaleAttribute = 2;
-constexpr int floatsPerVertex = 8;
-constexpr int verticesPerGlyph = 6;
+constexpr GLuint colorScaleAttribute = 1;
+constexpr int floatsPerVertex = 6;
+constexpr int verticesPerQuad = 6;
 
 constexpr const char* esPrefix =
     "#version 300 es\n"
@@ -49,12 +42,9 @@ constexpr const char* textVertexBody = R"(
 uniform vec2 targetSize;
 uniform float rowDirection;  // 1 off screen, -1 in the window
 in vec2 position;
-in vec2 texel;
 in vec4 colorScale;
-out vec2 atlasTexel;
 out vec4 tint;
 void main() {
-  atlasTexel = texel;
   tint = colorScale;
   // The target's row 0 is the screen's top row, so y is flipped only for the
   // window, whose row 0 is its bottom one.
@@ -64,13 +54,10 @@ void main() {
 )";
 
 constexpr const char* textFragmentBody = R"(
-uniform sampler2D atlas;
-in vec2 atlasTexel;
 in vec4 tint;
 out vec4 fragColor;
 void main() {
-  // Nearest sampling without filtering: the texel the pixel centre falls in.
-  fragColor = texelFetch(atlas, ivec2(floor(atlasTexel)), 0) * tint;
+  fragColor = tint;  // white ink, premultiplied, times the colour scale
 }
 )";
 
@@ -209,10 +196,7 @@ Error Renderer::create(const Functions& gl, Api api) {
     destroy();
     return error;
   }
-  if (Error error = createAtlas()) {
-    destroy();
-    return error;
-  }
+  findInkRuns();
   gl_.GetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
 
   gl_.GenBuffers(1, &glyphVertices_.id);
@@ -222,12 +206,9 @@ Error Renderer::create(const Functions& gl, Api api) {
   constexpr GLsizei stride = floatsPerVertex * sizeof(float);
   gl_.EnableVertexAttribArray(positionAttribute);
   gl_.VertexAttribPointer(positionAttribute, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-  gl_.EnableVertexAttribArray(texelAttribute);
-  gl_.VertexAttribPointer(texelAttribute, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(2 * sizeof(float)));
   gl_.EnableVertexAttribArray(colorScaleAttribute);
   gl_.VertexAttribPointer(colorScaleAttribute, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(4 * sizeof(float)));
+                          reinterpret_cast<const void*>(2 * sizeof(float)));
   // The final pass makes its corners from gl_VertexID, but core profiles still
   // want a vertex array bound to draw.
   gl_.GenVertexArrays(1, &finalVertexArray_.id);
@@ -243,13 +224,12 @@ Error Renderer::create(const Functions& gl, Api api) {
 Error Renderer::createPrograms(Api api) {
   const char* prefix = api == Api::openGLES3 ? esPrefix : desktopPrefix;
   Error error;
-  constexpr const char* textAttributes[] = {"position", "texel", "colorScale"};
-  static_assert(positionAttribute == 0 && texelAttribute == 1 && colorScaleAttribute == 2);
+  constexpr const char* textAttributes[] = {"position", "colorScale"};
+  static_assert(positionAttribute == 0 && colorScaleAttribute == 1);
   textProgram_.id =
       linkProgram(gl_, prefix, textVertexBody, textFragmentBody, textAttributes, "text", error);
   if (textProgram_.id == 0) return error;
   gl_.UseProgram(textProgram_.id);
-  gl_.Uniform1i(gl_.GetUniformLocation(textProgram_.id, "atlas"), 0);
   textTargetSize_ = gl_.GetUniformLocation(textProgram_.id, "targetSize");
   textRowDirection_ = gl_.GetUniformLocation(textProgram_.id, "rowDirection");
 
@@ -272,36 +252,29 @@ Error Renderer::createPrograms(Api api) {
   return {};
 }
 
-Error Renderer::createAtlas() {
+void Renderer::findInkRuns() {
   const Face& face = bitmapFace();
-  std::vector<std::uint8_t> texels(static_cast<std::size_t>(atlasWidth * atlasHeight * 4), 0);
+  inkRuns_.clear();
   for (int glyph = 0; glyph < Face::glyphCount; ++glyph) {
+    firstInkRun_[static_cast<std::size_t>(glyph)] = static_cast<int>(inkRuns_.size());
     const std::span<const std::uint8_t> mask = face.mask(glyph);
-    const int cellX = (glyph % atlasColumns) * atlasCellWidth + 1;
-    const int cellY = (glyph / atlasColumns) * atlasCellHeight + 1;
-    bool blank = true;
+    const auto inked = [&](int row, int column) {
+      return mask[static_cast<std::size_t>(row * Face::cellWidth + column)] != 0;
+    };
     for (int row = 0; row < Face::cellHeight; ++row) {
-      for (int column = 0; column < Face::cellWidth; ++column) {
-        const std::uint8_t ink = mask[static_cast<std::size_t>(row * Face::cellWidth + column)];
-        if (ink != 0) blank = false;
-        // White ink, premultiplied: every channel equals the mask's alpha.
-        const auto at = static_cast<std::size_t>(((cellY + row) * atlasWidth + cellX + column) * 4);
-        texels[at] = texels[at + 1] = texels[at + 2] = texels[at + 3] = ink;
+      for (int column = 0; column < Face::cellWidth;) {
+        if (!inked(row, column)) {
+          ++column;
+          continue;
+        }
+        InkRun run{.row = row, .left = column, .right = column};
+        while (run.right < Face::cellWidth && inked(row, run.right)) ++run.right;
+        column = run.right;
+        inkRuns_.push_back(run);
       }
     }
-    blankGlyphs_[static_cast<std::size_t>(glyph)] = blank;
   }
-  gl_.GenTextures(1, &atlas_.id);
-  gl_.BindTexture(GL_TEXTURE_2D, atlas_.id);
-  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  gl_.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl_.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(GL_RGBA8), atlasWidth, atlasHeight, 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-  gl_.BindTexture(GL_TEXTURE_2D, 0);
-  return takeError("creating the glyph atlas");
+  firstInkRun_.back() = static_cast<int>(inkRuns_.size());
 }
 
 Error Renderer::resizeTarget(std::int64_t width, std::int64_t height) {
@@ -339,33 +312,31 @@ void Renderer::appendText(const TextCommand& command) {
   const ColorScale& tint = command.options.colorScale;
   layoutText(command.utf8, [&](const GlyphPlacement& glyph) {
     if (glyph.glyphIndex < 0 || glyph.glyphIndex >= Face::glyphCount) return;
-    if (blankGlyphs_[static_cast<std::size_t>(glyph.glyphIndex)]) return;
+    const auto glyphIndex = static_cast<std::size_t>(glyph.glyphIndex);
+    const std::span<const InkRun> runs(inkRuns_.data() + firstInkRun_[glyphIndex],
+                                       inkRuns_.data() + firstInkRun_[glyphIndex + 1]);
+    if (runs.empty()) return;
     const double left = glyph.x;
     const double top = glyph.y;
-    const Point corners[4] = {
-        transform.apply({left, top}),
-        transform.apply({left + Face::cellWidth, top}),
-        transform.apply({left, top + Face::cellHeight}),
-        transform.apply({left + Face::cellWidth, top + Face::cellHeight}),
-    };
-    for (const Point& corner : corners) {
+    for (const Point corner :
+         {transform.apply({left, top}), transform.apply({left + Face::cellWidth, top}),
+          transform.apply({left, top + Face::cellHeight}),
+          transform.apply({left + Face::cellWidth, top + Face::cellHeight})}) {
       if (!std::isfinite(corner.x) || !std::isfinite(corner.y)) return;
     }
-    const float atlasLeft =
-        static_cast<float>((glyph.glyphIndex % atlasColumns) * atlasCellWidth + 1);
-    const float atlasTop =
-        static_cast<float>((glyph.glyphIndex / atlasColumns) * atlasCellHeight + 1);
-    const float texels[4][2] = {
-        {atlasLeft, atlasTop},
-        {atlasLeft + Face::cellWidth, atlasTop},
-        {atlasLeft, atlasTop + Face::cellHeight},
-        {atlasLeft + Face::cellWidth, atlasTop + Face::cellHeight},
-    };
-    constexpr int triangleCorners[verticesPerGlyph] = {0, 1, 2, 2, 1, 3};
-    for (const int corner : triangleCorners) {
-      vertices_.insert(vertices_.end(), {static_cast<float>(corners[corner].x),
-                                         static_cast<float>(corners[corner].y), texels[corner][0],
-                                         texels[corner][1], tint.r, tint.g, tint.b, tint.a});
+    for (const InkRun& run : runs) {
+      const Point corners[4] = {
+          transform.apply({left + run.left, top + run.row}),
+          transform.apply({left + run.right, top + run.row}),
+          transform.apply({left + run.left, top + run.row + 1}),
+          transform.apply({left + run.right, top + run.row + 1}),
+      };
+      constexpr int triangleCorners[verticesPerQuad] = {0, 1, 2, 2, 1, 3};
+      for (const int corner : triangleCorners) {
+        vertices_.insert(vertices_.end(),
+                         {static_cast<float>(corners[corner].x),
+                          static_cast<float>(corners[corner].y), tint.r, tint.g, tint.b, tint.a});
+      }
     }
   });
 }
@@ -465,8 +436,6 @@ void Renderer::runSteps(GLint viewportX, GLint viewportY, GLsizei width, GLsizei
     gl_.UseProgram(textProgram_.id);
     gl_.Uniform2f(textTargetSize_, static_cast<float>(width), static_cast<float>(height));
     gl_.Uniform1f(textRowDirection_, flipRows ? -1.0f : 1.0f);
-    gl_.ActiveTexture(GL_TEXTURE0);
-    gl_.BindTexture(GL_TEXTURE_2D, atlas_.id);
     gl_.BindVertexArray(textVertexArray_.id);
   }
   for (const Step& step : steps_) {
@@ -545,14 +514,12 @@ void Renderer::destroy() {
     if (final.program.id != 0) gl_.DeleteProgram(final.program.id);
     final = {};
   }
-  if (atlas_.id != 0) gl_.DeleteTextures(1, &atlas_.id);
   if (target_.id != 0) gl_.DeleteTextures(1, &target_.id);
   if (targetFramebuffer_.id != 0) gl_.DeleteFramebuffers(1, &targetFramebuffer_.id);
   if (glyphVertices_.id != 0) gl_.DeleteBuffers(1, &glyphVertices_.id);
   if (textVertexArray_.id != 0) gl_.DeleteVertexArrays(1, &textVertexArray_.id);
   if (finalVertexArray_.id != 0) gl_.DeleteVertexArrays(1, &finalVertexArray_.id);
   textProgram_ = {};
-  atlas_ = {};
   target_ = {};
   targetFramebuffer_ = {};
   glyphVertices_ = {};

@@ -1,12 +1,12 @@
 // graphics/renderer.h - the off-screen screen image and the final-screen pass.
 //
 // The Renderer owns every GL object: the off-screen target that holds the
-// logical screen (RGBA8, premultiplied), the glyph atlas of the bitmap face,
-// and the shader programs. It carries out a frame's draw commands on the
-// target in order (fill replaces; text blends premultiplied source-over with
-// nearest sampling) and then draws the target into the window's default
-// framebuffer: cleared to black, scaled by k and centred, with the filter that
-// k calls for. Graphics thread only, with the context current.
+// logical screen (RGBA8, premultiplied), the glyph vertex buffer and the
+// shader programs. It carries out a frame's draw commands on the target in
+// order (fill replaces; text blends premultiplied source-over, pixel for texel
+// as nearest sampling gives) and then draws the target into the window's
+// default framebuffer: cleared to black, scaled by k and centred, with the
+// filter that k calls for. Graphics thread only, with the context current.
 #pragma once
 
 #include <array>
@@ -28,7 +28,7 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
   ~Renderer();  // releases GL objects; the context must still be current. Graphics thread.
 
-  // Compiles the shaders and makes the glyph atlas for this API. Graphics thread.
+  // Compiles the shaders for this API and finds the face's ink runs. Graphics thread.
   Error create(const Functions& gl, Api api);
 
   // One frame into the default framebuffer of framebufferWidth by
@@ -86,7 +86,7 @@ class Renderer {
   };
 
   Error createPrograms(Api api);
-  Error createAtlas();
+  void findInkRuns();
   Error resizeTarget(std::int64_t width, std::int64_t height);
   void gatherSteps(std::span<const DrawCommand> commands);
   void appendText(const TextCommand& command);
@@ -108,7 +108,6 @@ class Renderer {
     GLint screenSize = -1;
   };
   std::array<FinalProgram, 3> finalPrograms_;
-  TextureName atlas_;
   TextureName target_;
   FramebufferName targetFramebuffer_;
   BufferName glyphVertices_;
@@ -119,7 +118,15 @@ class Renderer {
   std::int64_t targetWidth_ = 0;
   std::int64_t targetHeight_ = 0;
   GLint maxTextureSize_ = 0;
-  std::array<bool, Face::glyphCount> blankGlyphs_{};
+  // A horizontal run of ink in one row of a glyph cell: texels [left, right).
+  struct InkRun {
+    int row = 0;
+    int left = 0;
+    int right = 0;
+  };
+  // Every glyph's runs, glyph by glyph; glyph g's are [firstInkRun_[g], firstInkRun_[g + 1]).
+  std::vector<InkRun> inkRuns_;
+  std::array<int, Face::glyphCount + 1> firstInkRun_{};
   std::vector<float> vertices_;  // reused from frame to frame
   std::vector<Step> steps_;
 };
