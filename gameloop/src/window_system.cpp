@@ -30,6 +30,7 @@ struct WindowSystemState {
   GLFWwindow* window = nullptr;
   std::atomic<bool> creating{false};
   std::atomic<bool> focused{false};
+  std::atomic<bool> windowUp{false};  // created, shown and titled
   std::atomic<bool> screenshotRequested{false};
   int screenshotKey = -1;
   std::int64_t outsideWidth = 640;  // last recorded while not minimised
@@ -59,12 +60,18 @@ void onGlfwError(int code, const char* description) {
 
 // Xlib's default would print and exit() from whichever thread saw the error,
 // racing the other threads; a protocol error ends the run through the loop.
+// Once the window is up, any protocol error ends the run, and the driver may
+// go on drawing for a destroyed window until then (under AddressSanitizer a
+// rasteriser thread was seen writing through it), so the line is written here
+// at once, with the first error recorded, rather than at the frame loop's next
+// check. Before that, creation failures are returned as usual.
 int onXError(Display* display, XErrorEvent* event) {
   char description[256] = {};
   XGetErrorText(display, event->error_code, description, sizeof description);
   platformErrors().record(Error::failure("X11: " + std::string(description) + " (request " +
                                          std::to_string(event->request_code) + "." +
                                          std::to_string(event->minor_code) + ")"));
+  if (state().windowUp.load()) fatal(platformErrors().first());
   return 0;
 }
 
@@ -240,7 +247,9 @@ Error createWindow(const WindowSpec& spec) {
   installXErrorHandler();
   s.outsideWidth = spec.width;
   s.outsideHeight = spec.height;
-  return platformErrors().first();
+  Error error = platformErrors().first();
+  if (!error) s.windowUp.store(true);
+  return error;
 }
 
 GLFWwindow* window() {
