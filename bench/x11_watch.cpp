@@ -3,7 +3,6 @@
 // Tool thread only.
 #include "x11_watch.h"
 
-#include <X11/Xatom.h>
 #include <dirent.h>
 #include <poll.h>
 
@@ -12,6 +11,8 @@
 #include <fstream>
 #include <thread>
 
+#include "x11_client.h"
+
 namespace bench {
 
 namespace {
@@ -19,24 +20,6 @@ namespace {
 int ignoreErrors(Display*, XErrorEvent*) {
   return 0;
 }  // the watched window may be gone
-
-std::optional<long> cardinalProperty(Display* display, Window window, const char* name) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  const Atom atom = XInternAtom(display, name, False);
-  const bool read = XGetWindowProperty(display, window, atom, 0, 1, False, XA_CARDINAL, &type,
-                                       &format, &count, &after, &data) == Success;
-  std::optional<long> value;
-  // Xlib hands 32-bit properties back as an array of long.
-  if (read && data != nullptr && count == 1 && format == 32) {
-    value = *reinterpret_cast<const long*>(data);
-  }
-  if (data != nullptr) XFree(data);
-  return value;
-}
 
 }  // namespace
 
@@ -59,41 +42,19 @@ WatchConnection::~WatchConnection() {
 }
 
 bool WatchConnection::ownedBy(Window window, pid_t pid) {
-  return cardinalProperty(display_, window, "_NET_WM_PID") == static_cast<long>(pid);
+  return x11client::ownedBy(display_, window, pid);
 }
 
 std::optional<Window> WatchConnection::waitForWindow(pid_t pid, Clock::time_point deadline) {
   for (;;) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    std::optional<Window> found;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-      for (unsigned int i = 0; i < count && !found; ++i) {
-        XWindowAttributes attributes;
-        if (ownedBy(children[i], pid) && XGetWindowAttributes(display_, children[i], &attributes) &&
-            attributes.map_state == IsViewable) {
-          found = children[i];
-        }
-      }
-      if (children != nullptr) XFree(children);
-    }
+    const std::optional<Window> found = x11client::findShownWindow(display_, pid);
     if (found || Clock::now() >= deadline) return found;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
 
 void WatchConnection::requestClose(Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display_, window, False, NoEventMask, &event);
-  XFlush(display_);
+  x11client::requestClose(display_, window);
 }
 
 bool WatchConnection::waitForEvent(Clock::time_point deadline) {

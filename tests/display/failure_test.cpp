@@ -48,7 +48,7 @@ struct FinishedRun {
 
 FinishedRun runToEnd(Environment environment) {
   FinishedRun run;
-  run.program.server = XvfbServer::start();
+  run.program.server = startXvfb();
   run.program.x11 = std::make_unique<X11Connection>(run.program.server->display());
   run.program.x11->watchWindows();
   environment["DISPLAY"] = run.program.server->display();
@@ -169,7 +169,7 @@ TEST(Failure, AWindowDestroyedByAnotherClientEndsWithOneLine) {
 }
 
 TEST(Failure, StandardErrorClosedOrWithoutReader) {
-  auto server = XvfbServer::start();
+  auto server = startXvfb();
   const Environment environment{{"DISPLAY", server->display()},
                                 {"GAMELOOP_GRAPHICS_LIBRARY", "metal"}};
   ChildProcess closed = ChildProcess::start({programPath()}, environment, StandardError::closed);

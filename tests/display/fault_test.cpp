@@ -8,11 +8,8 @@
 // namespace, and two monitors take a real X server (Xorg with the dummy video
 // driver). They skip with the reason where that is not possible. Test thread
 // only.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,87 +80,6 @@ bool runCommand(const std::vector<std::string>& argv, const Environment& environ
   return status.exited && status.code == 0 && !status.timedOut;
 }
 
-// An X server started with options that XvfbServer does not give (Xvfb
-// without GLX, or Xorg), choosing a free display number itself.
-class LocalXServer {
- public:
-  // Starts argv with "-displayfd"; nullptr when no display number came within
-  // the deadline.
-  static std::unique_ptr<LocalXServer> start(std::vector<std::string> argv,
-                                             std::chrono::milliseconds deadline = 20s) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return nullptr;
-    argv.insert(argv.end(), {"-displayfd", "3"});
-    const pid_t pid = fork();
-    if (pid == 0) {
-      dup2(fds[1], 3);
-      const int devNull = open("/dev/null", O_RDWR);
-      dup2(devNull, 0);
-      dup2(devNull, 1);
-      dup2(devNull, 2);
-      std::vector<char*> args;
-      for (auto& arg : argv) args.push_back(arg.data());
-      args.push_back(nullptr);
-      execvp(args[0], args.data());
-      _exit(127);
-    }
-    close(fds[1]);
-    std::unique_ptr<LocalXServer> server(new LocalXServer);
-    server->pid_ = pid;
-    std::string number;
-    pollfd ready{fds[0], POLLIN, 0};
-    const auto end = Clock::now() + deadline;
-    while (Clock::now() < end &&
-           poll(&ready, 1,
-                static_cast<int>(std::max<std::int64_t>(msBetween(Clock::now(), end), 1))) > 0) {
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) return nullptr;
-    server->display_ = ":" + number;
-    return server;
-  }
-
-  ~LocalXServer() { stop(SIGKILL); }
-  LocalXServer(const LocalXServer&) = delete;
-  LocalXServer& operator=(const LocalXServer&) = delete;
-
-  const std::string& display() const { return display_; }
-
-  // Ends the server with `signalNumber` (SIGKILL at once; SIGTERM lets it
-  // clean up, with SIGKILL after 10 s) and reaps it.
-  void stop(int signalNumber) {
-    if (pid_ <= 0) return;
-    ::kill(pid_, signalNumber);
-    const auto end = Clock::now() + 10s;
-    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
-      if (Clock::now() >= end) {
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        break;
-      }
-      std::this_thread::sleep_for(2ms);
-    }
-    pid_ = -1;
-    // A killed server cannot remove its lock and socket; leave nothing behind.
-    if (!display_.empty()) {
-      const std::string number = display_.substr(1);
-      unlink(("/tmp/.X" + number + "-lock").c_str());
-      unlink(("/tmp/.X11-unix/X" + number).c_str());
-    }
-  }
-
- private:
-  LocalXServer() = default;
-  pid_t pid_ = -1;
-  std::string display_;
-};
-
-const std::vector<std::string> xvfbOptions{"Xvfb",    "-noreset", "-nolisten",   "tcp",
-                                           "-screen", "0",        "1920x1080x24"};
-
 // --- No OpenGL library -------------------------------------------------------
 
 // Every file the loader could open for libGLESv2.so* or libGL.so*, links
@@ -220,7 +136,7 @@ TEST_P(NoOpenGL, EndsWithOneFatalLineNamingEveryLibraryTriedAndNoWindow) {
   const std::vector<std::string> hidden = openGLLibraryFiles();
   ASSERT_FALSE(hidden.empty()) << "no libGL.so* or libGLESv2.so* found to hide";
 
-  auto server = XvfbServer::start();
+  auto server = startXvfb();
   ASSERT_TRUE(server);
   X11Connection x11(server->display());
   ASSERT_TRUE(x11.ok());
@@ -280,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct LostDisplayCase {
   const char* name;
-  std::vector<std::string> serverOptions;  // beyond xvfbOptions
+  std::vector<std::string> serverOptions;  // beyond the usual Xvfb ones
   const char* mappedLibrary;               // proves which way the context was made
   const char* unmappedLibrary;             // nullptr: no such check
 
@@ -294,10 +210,8 @@ TEST_P(LostDisplay, EndsTwentyTimesInARowWithTheOneLineNeverAHangOrCrash) {
   std::vector<std::int64_t> killToExitMs;
   for (int attempt = 0; attempt < 20; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
-    std::vector<std::string> argv = xvfbOptions;
-    argv.insert(argv.end(), c.serverOptions.begin(), c.serverOptions.end());
-    auto server = LocalXServer::start(argv);
-    ASSERT_TRUE(server) << "Xvfb did not start";
+    auto server = startXvfb(0, "1920x1080x24", c.serverOptions);
+    ASSERT_TRUE(server);
     auto x11 = std::make_unique<X11Connection>(server->display());
     ChildProcess program = ChildProcess::start({programPath()}, {{"DISPLAY", server->display()}});
     ASSERT_TRUE(x11->waitForWindow(program.pid(), 20s)) << program.standardError();
@@ -437,6 +351,21 @@ TEST(Stall, AfterAStopTheLoopRunsOneTickAndDropsTheMissedTime) {
   EXPECT_LE(ticks, 60 * (tickingMs - *pauseMs) / 1000 + 10) << report;
 }
 
+// The window shows an exact 640x480 caption frame drawn at least sinceMs
+// into the run (counted from launched), and a close request then ends the
+// program with status 0 and nothing on standard error.
+void expectCaptionFrameSinceThenCleanClose(ProgramUnderTest& program, Clock::time_point launched,
+                                           std::int64_t sinceMs) {
+  const Capture capture = program.x11->capture(*program.window);
+  ASSERT_EQ(capture.width, 640);
+  ASSERT_EQ(capture.height, 480);
+  EXPECT_TRUE(showsACaptionFrame(toImage(capture), msBetween(launched, Clock::now()), 0, sinceMs));
+  const ExitStatus status = program.closeAndWait();
+  EXPECT_TRUE(status.exited);
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(program.process->standardError(), "");
+}
+
 TEST(Stall, TheProgramShowsACaptionFrameAfterAStopAndClosesCleanly) {
   const auto launched = Clock::now();
   ProgramUnderTest program = ProgramUnderTest::start(programPath());
@@ -450,16 +379,8 @@ TEST(Stall, TheProgramShowsACaptionFrameAfterAStopAndClosesCleanly) {
   // The first may be the frame the stop caught on its way to the server.
   ASSERT_TRUE(program.x11->waitForFrames(*program.window, 3, 30s));
 
-  const Capture capture = program.x11->capture(*program.window);
-  ASSERT_EQ(capture.width, 640);
-  ASSERT_EQ(capture.height, 480);
   // A frame drawn after the continue: at least that long after the start.
-  EXPECT_TRUE(showsACaptionFrame(toImage(capture), msBetween(launched, Clock::now()), 0,
-                                 msBetween(shown, continued)));
-  const ExitStatus status = program.closeAndWait();
-  EXPECT_TRUE(status.exited);
-  EXPECT_EQ(status.code, 0);
-  EXPECT_EQ(program.process->standardError(), "");
+  expectCaptionFrameSinceThenCleanClose(program, launched, msBetween(shown, continued));
 }
 
 // --- Minimised and restored --------------------------------------------------
@@ -480,16 +401,8 @@ TEST(Minimise, TheProgramRunsOnAndShowsACaptionFrameOnceRestored) {
   const WindowGeometry g = program.x11->geometry(*program.window);
   EXPECT_EQ(g.width, 640);
   EXPECT_EQ(g.height, 480);
-  const Capture capture = program.x11->capture(*program.window);
-  ASSERT_EQ(capture.width, 640);
-  ASSERT_EQ(capture.height, 480);
   // Drawn after the restore, not left over from before the minimise.
-  EXPECT_TRUE(showsACaptionFrame(toImage(capture), msBetween(launched, Clock::now()), 0,
-                                 msBetween(shown, restored)));
-  const ExitStatus status = program.closeAndWait();
-  EXPECT_TRUE(status.exited);
-  EXPECT_EQ(status.code, 0);
-  EXPECT_EQ(program.process->standardError(), "");
+  expectCaptionFrameSinceThenCleanClose(program, launched, msBetween(shown, restored));
 }
 
 // --- Settings that are no errors ---------------------------------------------
@@ -515,7 +428,7 @@ TEST(BadSettings, AZoneThatCannotBeLoadedGivesUtc) {
       ":/nonexistent/Asia/Kolkata",  // a path to nothing
       truncated,                     // a zone file cut short
   };
-  auto server = XvfbServer::start();
+  auto server = startXvfb();
   ASSERT_TRUE(server);
   for (const std::string& tz : cases) {
     SCOPED_TRACE("TZ=" + tz);
@@ -537,7 +450,7 @@ TEST(BadSettings, AZoneThatCannotBeLoadedGivesUtc) {
 TEST(BadSettings, AnUnusableXftDpiMeansContentScaleOne) {
   for (const char* dpi : {"abc", "0", "-96"}) {
     SCOPED_TRACE(std::string("Xft.dpi: ") + dpi);
-    auto server = XvfbServer::start();
+    auto server = startXvfb();
     ASSERT_TRUE(server);
     ASSERT_TRUE(mergeResource(server->display(), std::string("Xft.dpi: ") + dpi));
     X11Connection x11(server->display());
@@ -634,7 +547,7 @@ TEST(TwoMonitors, TheWindowOpensOnThePointersMonitorElseOnThePrimary) {
       std::filesystem::temp_directory_path() / ("quorvane-xorg-" + std::to_string(getpid()));
   std::filesystem::create_directories(directory / "conf.d");  // none of the system's snippets
   std::ofstream(directory / "xorg.conf") << twoScreensConfig;
-  auto server = LocalXServer::start(
+  auto server = XServer::start(
       {"Xorg", "-config", (directory / "xorg.conf").string(), "-configdir",
        (directory / "conf.d").string(), "-logfile", (directory / "Xorg.log").string(), "-noreset",
        "-nolisten", "tcp", "-novtswitch"},

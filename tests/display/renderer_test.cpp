@@ -131,7 +131,7 @@ std::string apiName(const ::testing::TestParamInfo<gl::Api>& info) {
 class RendererTest : public ::testing::TestWithParam<gl::Api> {
  protected:
   static void SetUpTestSuite() {
-    server_ = testsupport::XvfbServer::start();
+    server_ = testsupport::startXvfb();
     if (server_ == nullptr) return;
     setenv("DISPLAY", server_->display().c_str(), 1);
     glfwReady_ = glfwInit() == GLFW_TRUE;
@@ -213,7 +213,7 @@ class RendererTest : public ::testing::TestWithParam<gl::Api> {
     return image;
   }
 
-  static inline std::unique_ptr<testsupport::XvfbServer> server_;
+  static inline std::unique_ptr<testsupport::XServer> server_;
   static inline bool glfwReady_ = false;
   GLFWwindow* window_ = nullptr;
   gl::Library library_;
@@ -492,7 +492,7 @@ TEST(ExtensionListHas, MatchesWholeTokensOnly) {
 }
 
 TEST(GlxOffersEsProfile, MesaOnThePrivateServerOffersIt) {
-  const auto server = testsupport::XvfbServer::start();
+  const auto server = testsupport::startXvfb();
   ASSERT_NE(server, nullptr);
   Display* display = XOpenDisplay(server->display().c_str());
   ASSERT_NE(display, nullptr);

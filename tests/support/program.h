@@ -27,7 +27,7 @@ using Environment = std::map<std::string, std::optional<std::string>>;
 
 // A started program, its display and, once it has shown one, its window.
 struct ProgramUnderTest {
-  std::unique_ptr<XvfbServer> server;
+  std::unique_ptr<XServer> server;
   std::unique_ptr<X11Connection> x11;
   std::optional<ChildProcess> process;
   std::optional<Window> window;
@@ -37,7 +37,7 @@ struct ProgramUnderTest {
   static ProgramUnderTest start(const std::string& path, Environment environment = {}, int dpi = 0,
                                 bool expectWindow = true, std::vector<std::string> arguments = {}) {
     ProgramUnderTest p;
-    p.server = XvfbServer::start(dpi);
+    p.server = startXvfb(dpi);
     if (!p.server) return p;
     p.x11 = std::make_unique<X11Connection>(p.server->display());
     environment["DISPLAY"] = p.server->display();

@@ -8,6 +8,8 @@
 
 #include <thread>
 
+#include "x11_client.h"
+
 namespace testsupport {
 
 namespace {
@@ -15,24 +17,6 @@ namespace {
 int ignoreErrors(Display*, XErrorEvent*) {
   return 0;
 }  // windows come and go under our feet
-
-std::optional<long> cardinalProperty(Display* display, Window window, const char* name) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  const Atom atom = XInternAtom(display, name, False);
-  if (XGetWindowProperty(display, window, atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                         &after, &data) != Success ||
-      data == nullptr || count == 0) {
-    if (data != nullptr) XFree(data);
-    return std::nullopt;
-  }
-  const long value = *reinterpret_cast<long*>(data);
-  XFree(data);
-  return value;
-}
 
 // WM_STATE as ICCCM 4.1.3.1 has a window manager keep it: the state and no icon window.
 void setWmState(Display* display, Window window, long wmState) {
@@ -96,23 +80,8 @@ X11Connection::~X11Connection() {
 std::optional<Window> X11Connection::waitForWindow(pid_t pid, std::chrono::milliseconds deadline) {
   const auto end = std::chrono::steady_clock::now() + deadline;
   while (std::chrono::steady_clock::now() < end) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
-      for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (cardinalProperty(display_, children[i], "_NET_WM_PID") == pid &&
-            XGetWindowAttributes(display_, children[i], &attributes) &&
-            attributes.map_state == IsViewable && !title(children[i]).empty()) {
-          const Window found = children[i];
-          XFree(children);
-          return found;
-        }
-      }
-      if (children != nullptr) XFree(children);
-    }
+    const std::optional<Window> found = x11client::findShownWindow(display_, pid);
+    if (found && !title(*found).empty()) return found;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return std::nullopt;
@@ -161,15 +130,7 @@ Capture X11Connection::capture(Window window) {
 }
 
 void X11Connection::requestClose(Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display_, window, False, NoEventMask, &event);
-  XFlush(display_);
+  x11client::requestClose(display_, window);
 }
 
 void X11Connection::resize(Window window, int width, int height) {
